@@ -3,7 +3,7 @@
 // tests' recording device), so every picture, font and sound comes from the engine's own Texture,
 // FontQuad and sound code. Checked: the skins the game draws of every registered picture, the
 // level pictures, a glyph for every code-page position the fonts need, and every sound and music
-// file decoded.
+// file decoded, without an offset.
 
 #include <gtest/gtest.h>
 #include <vorbis/vorbisfile.h>
@@ -330,39 +330,94 @@ struct MemoryOgg {
     }
 };
 
-TEST_F(GeneratedData, EverySoundAndMusicFileDecodes) {
-    // The files of every sound and music stream the loader registered.
-    std::vector<WString> files;
-    for (const auto& [name, object] : engine->pResourceManager->map) {
-        if (const auto* sound = dynamic_cast<const Sound*>(object)) files.push_back(sound->name);
-        if (const auto* music = dynamic_cast<const SoundStream*>(object)) files.push_back(music->name);
+// A sound or music file decoded: its samples per channel, in [-1, 1] at full scale.
+struct DecodedSound {
+    bool ok = false;
+    long rate = 0;
+    std::vector<std::vector<float>> channels;
+    float peak() const {
+        float p = 0;
+        for (const std::vector<float>& c : channels)
+            for (float v : c) p = std::max(p, std::abs(v));
+        return p;
     }
-    std::sort(files.begin(), files.end());
-    files.erase(std::unique(files.begin(), files.end()), files.end());
+};
+
+DecodedSound decode(const std::vector<uint8_t>& bytes) {
+    DecodedSound out;
+    MemoryOgg source{&bytes};
+    OggVorbis_File vf;
+    const ov_callbacks callbacks = {&MemoryOgg::read, nullptr, nullptr, nullptr};
+    if (ov_open_callbacks(&source, &vf, nullptr, 0, callbacks) != 0) return out;
+    out.rate = ov_info(&vf, -1)->rate;
+    out.channels.resize(size_t(std::max(ov_info(&vf, -1)->channels, 0)));
+    for (;;) {
+        float** pcm = nullptr;
+        int section = 0;
+        const long n = ov_read_float(&vf, &pcm, 4096, &section);
+        if (n < 0) {
+            ov_clear(&vf);
+            return out;
+        }
+        if (n == 0) break;
+        for (size_t c = 0; c < out.channels.size(); ++c) out.channels[c].insert(out.channels[c].end(), pcm[c], pcm[c] + n);
+    }
+    ov_clear(&vf);
+    out.ok = !out.channels.empty() && out.rate > 0;
+    return out;
+}
+
+// The files of every sound and music stream the loader registered, each with whether it is music.
+std::map<WString, bool> soundFiles(ResourceManager& resources) {
+    std::map<WString, bool> files;
+    for (const auto& [name, object] : resources.map) {
+        if (const auto* sound = dynamic_cast<const Sound*>(object)) files[sound->name] = false;
+        if (const auto* music = dynamic_cast<const SoundStream*>(object)) files[music->name] = true;
+    }
+    return files;
+}
+
+TEST_F(GeneratedData, EverySoundAndMusicFileDecodes) {
+    const std::map<WString, bool> files = soundFiles(*engine->pResourceManager);
     // The menu tune, three game tunes (the third played by two streams), the hurry tune and 34 sounds.
     EXPECT_EQ(files.size(), 39u);
-    for (const WString& file : files) {
+    for (const auto& [file, music] : files) {
         SCOPED_TRACE(wideToUtf8(file));
         const std::vector<uint8_t> bytes = read(file);
         ASSERT_FALSE(bytes.empty());
-        MemoryOgg source{&bytes};
-        OggVorbis_File vf;
-        const ov_callbacks callbacks = {&MemoryOgg::read, nullptr, nullptr, nullptr};
-        ASSERT_EQ(ov_open_callbacks(&source, &vf, nullptr, 0, callbacks), 0);
-        int64_t frames = 0;
-        float peak = 0;
-        for (;;) {
-            float** pcm = nullptr;
-            int section = 0;
-            const long n = ov_read_float(&vf, &pcm, 4096, &section);
-            ASSERT_GE(n, 0) << "decoding failed";
-            if (n == 0) break;
-            for (long i = 0; i < n; ++i) peak = std::max(peak, std::abs(pcm[0][i]));
-            frames += n;
+        const DecodedSound sound = decode(bytes);
+        ASSERT_TRUE(sound.ok) << "decoding failed";
+        EXPECT_GT(sound.channels[0].size(), 0u);
+        EXPECT_GT(sound.peak(), 0.01f) << "silent";
+    }
+}
+
+// A slow offset eats headroom and thumps on small speakers. No stretch of 100 ms of any sound may
+// average beyond 1% of full scale (0.09 dB of the output's range). The average is weighted by a
+// Hann window, which passes what lies below about 20 Hz and keeps real bass out of the reckoning
+// (a plain average over 100 ms lets through up to 6% of a 50 Hz tone's amplitude).
+TEST_F(GeneratedData, NoSoundCarriesASlowOffset) {
+    for (const auto& [file, music] : soundFiles(*engine->pResourceManager)) {
+        SCOPED_TRACE(wideToUtf8(file));
+        const DecodedSound sound = decode(read(file));
+        ASSERT_TRUE(sound.ok);
+        const size_t window = size_t(sound.rate) / 10, step = size_t(sound.rate) / 200;  // 100 ms and 5 ms
+        std::vector<double> weights(window);
+        double total = 0;
+        for (size_t i = 0; i < window; ++i) total += weights[i] = 0.5 - 0.5 * std::cos(6.283185307179586 * (double(i) + 0.5) / double(window));
+        double worst = 0;
+        for (const std::vector<float>& channel : sound.channels) {
+            // Silence before and after: stretches that begin before the sound or end after it count too.
+            std::vector<float> padded(window, 0.0f);
+            padded.insert(padded.end(), channel.begin(), channel.end());
+            padded.resize(padded.size() + window, 0.0f);
+            for (size_t start = 0; start + window <= padded.size(); start += step) {
+                double sum = 0;
+                for (size_t i = 0; i < window; ++i) sum += weights[i] * padded[start + i];
+                worst = std::max(worst, std::abs(sum / total));
+            }
         }
-        ov_clear(&vf);
-        EXPECT_GT(frames, 0);
-        EXPECT_GT(peak, 0.01f) << "silent";
+        EXPECT_LE(worst, 0.01) << "a 100 ms stretch averages " << worst * 32767 << " of 32,767";
     }
 }
 

@@ -14,6 +14,7 @@ constexpr double kTwoPi = 6.283185307179586;
 Buffer monoOf(const std::vector<float>& s, float peak = 0.8f) {
     Buffer b(1, static_cast<double>(s.size()) / kRate);
     b.mix(s, 0, 1.0f);
+    b.removeDc(false);
     b.normalize(peak);
     b.fadeEnds(0.001, 0.01);
     return b;
@@ -184,6 +185,7 @@ Buffer engineChug() {
         std::vector<float> thump = kick(0.1);
         b.mix(thump, k * loop / 4, 0.25f, 0, true);
     }
+    b.removeDc(true);
     b.normalize(0.7f);
     return b;
 }
@@ -328,6 +330,7 @@ Buffer applause(double seconds, int clappers, uint32_t seed) {
             b.mix(clap(seed + static_cast<uint32_t>(t * 1000) + c), t, static_cast<float>(level * fade), pan);
         }
     }
+    b.removeDc(false);
     b.normalize(0.75f);
     b.fadeEnds(0.05, 0.3);
     return b;
@@ -392,6 +395,7 @@ Buffer render(const Song& song, uint32_t seed) {
         }
     }
     (void)noise;
+    b.removeDc(true);
     b.normalize(0.8f);
     return b;
 }

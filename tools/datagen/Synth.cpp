@@ -43,6 +43,30 @@ void Buffer::fadeEnds(double inSeconds, double outSeconds) {
         for (int c = 0; c < channels; ++c) at(frames - 1 - k, c) *= static_cast<float>(k) / out;
 }
 
+void Buffer::removeDc(bool loop) {
+    // Coefficients and state are kept in double: at 20 Hz the poles lie so close to 1 that float
+    // arithmetic would leave an offset of its own.
+    const double w = kTwoPi * 20.0 / kRate;
+    const double alpha = std::sin(w) / (2.0 * 0.7071067811865476);
+    const double a0 = 1.0 + alpha;
+    const double b0 = (1.0 + std::cos(w)) / 2.0 / a0, b1 = -2.0 * b0, b2 = b0;
+    const double a1 = -2.0 * std::cos(w) / a0, a2 = (1.0 - alpha) / a0;
+    for (int c = 0; c < channels; ++c) {
+        double z1 = 0, z2 = 0;
+        auto step = [&](double x) {
+            const double y = b0 * x + z1;
+            z1 = b1 * x - a1 * y + z2;
+            z2 = b2 * x - a2 * y;
+            return y;
+        };
+        // A loop is run through once first, so the filter enters it in the state its end leaves:
+        // what remains of the filter's own start has decayed by 77 dB within a tenth of a second.
+        if (loop)
+            for (size_t f = 0; f < frames; ++f) step(at(f, c));
+        for (size_t f = 0; f < frames; ++f) at(f, c) = static_cast<float>(step(at(f, c)));
+    }
+}
+
 float Noise::next() { return unit() * 2.0f - 1.0f; }
 
 float Noise::unit() {

@@ -26,6 +26,11 @@ struct Buffer {
     void normalize(float peak);
     // Short fades at both ends against clicks.
     void fadeEnds(double inSeconds, double outSeconds);
+    // Removes a constant or slowly drifting offset, and other content below hearing, from every
+    // channel: a second-order Butterworth high-pass at 20 Hz (a bass note of 65 Hz loses 0.04 dB).
+    // A buffer that loops ('loop') is filtered as the endless repetition it plays as, so its
+    // start still continues its end without a seam.
+    void removeDc(bool loop);
 };
 
 // A deterministic noise source.
