@@ -3,7 +3,7 @@
 // tests' recording device), so every picture, font and sound comes from the engine's own Texture,
 // FontQuad and sound code. Checked: the skins the game draws of every registered picture, the
 // level pictures, a glyph for every code-page position the fonts need, and every sound and music
-// file decoded, without an offset.
+// file decoded, with the level it is mixed at and without an offset.
 
 #include <gtest/gtest.h>
 #include <vorbis/vorbisfile.h>
@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "game/GameGlobal.h"
+#include "ui/GameConfiguration.h"
+#include "ui/Global.h"
 #include "menus/Loader.h"
 #include "engine/EngineFixture.h"
 #include "engine/FileManager.h"
@@ -367,6 +369,8 @@ DecodedSound decode(const std::vector<uint8_t>& bytes) {
     return out;
 }
 
+double decibels(double amplitude) { return 20.0 * std::log10(amplitude); }
+
 // The files of every sound and music stream the loader registered, each with whether it is music.
 std::map<WString, bool> soundFiles(ResourceManager& resources) {
     std::map<WString, bool> files;
@@ -389,6 +393,64 @@ TEST_F(GeneratedData, EverySoundAndMusicFileDecodes) {
         ASSERT_TRUE(sound.ok) << "decoding failed";
         EXPECT_GT(sound.channels[0].size(), 0u);
         EXPECT_GT(sound.peak(), 0.01f) << "silent";
+    }
+}
+
+// The mixer adds every playing sound at its volume and clamps the sum. Each file must leave the
+// headroom busy play needs at the default volumes: no sound effect, and no music at the default
+// music volume, peaks above -6 dBFS.
+TEST_F(GeneratedData, NoSoundPeaksAboveTheMixCeilingAtTheDefaultVolumes) {
+    const GameConfiguration& defaults = application->gameConfiguration;
+    const double soundGain = Global::globalVolume(defaults.soundVolume) / 10000.0;
+    const double musicGain = Global::globalVolume(defaults.musicVolume) / 10000.0;
+    for (const auto& [file, music] : soundFiles(*engine->pResourceManager)) {
+        SCOPED_TRACE(wideToUtf8(file));
+        const DecodedSound sound = decode(read(file));
+        ASSERT_TRUE(sound.ok);
+        EXPECT_LE(decibels(sound.peak() * (music ? musicGain : soundGain)), -6.0);
+    }
+}
+
+// The loudness of the sounds relative to each other, set by ear: each file's peak in dBFS. The
+// effects lie 6 dB under the levels they were set at; the music plays at the music volume (-4.1 dB
+// at its default), which puts its loudness about 5 dB under the effects'. The codec moves a peak
+// by up to 1.3 dB (the hand clap, a burst of noise), less than a listener hears in a mix.
+struct SoundLevel {
+    const char16_t* file;
+    double peak;
+};
+const SoundLevel kSoundLevels[] = {
+    {u"xmas-edition/sfx/music/theme.ogg", -2.5},  {u"xmas-edition/sfx/music/game1.ogg", -2.5},
+    {u"xmas-edition/sfx/music/game2.ogg", -2.5},  {u"xmas-edition/sfx/music/game3.ogg", -2.5},
+    {u"sfx/music/hurry.ogg", -2.5},               {u"sfx/boom.ogg", -6.9},
+    {u"sfx/fireworkbang-short.ogg", -7.4},        {u"sfx/fireworkbang.ogg", -7.4},
+    {u"sfx/depart.ogg", -7.4},                    {u"sfx/coupling.ogg", -8.0},
+    {u"sfx/tootLong.ogg", -8.0},                  {u"sfx/tootShortx2.ogg", -8.0},
+    {u"sfx/guitar1.ogg", -8.0},                   {u"sfx/guitar2.ogg", -8.0},
+    {u"sfx/bell.ogg", -8.0},                      {u"sfx/jingleX3part.ogg", -8.0},
+    {u"sfx/jingle03.ogg", -8.0},                  {u"sfx/jinglelose.ogg", -8.0},
+    {u"sfx/jinglewin.ogg", -8.0},                 {u"sfx/fireball.ogg", -8.0},
+    {u"sfx/hclap60.ogg", -8.0},                   {u"sfx/bow.ogg", -8.5},
+    {u"sfx/trainBell-short.ogg", -8.5},           {u"sfx/applause-1.ogg", -8.5},
+    {u"sfx/applause-2.ogg", -8.5},                {u"sfx/applause-3.ogg", -8.5},
+    {u"sfx/pop.ogg", -9.1},                       {u"sfx/chugcontinuous2.ogg", -9.1},
+    {u"sfx/stardust.ogg", -9.1},                  {u"sfx/vibe.ogg", -9.1},
+    {u"sfx/bellsmall.ogg", -9.1},                 {u"sfx/clickXP.ogg", -10.5},
+    {u"sfx/typewriter.ogg", -10.5},               {u"sfx/airbrake.ogg", -10.5},
+    {u"sfx/jingle06.ogg", -10.5},                 {u"sfx/chainclick.ogg", -11.2},
+    {u"sfx/clock-tick.ogg", -12.0},               {u"sfx/clocktick.slow.ogg", -12.0},
+    {u"sfx/railsqueak.ogg", -13.0},
+};
+
+TEST_F(GeneratedData, SoundsKeepTheirLoudnessRelativeToEachOther) {
+    const std::map<WString, bool> files = soundFiles(*engine->pResourceManager);
+    EXPECT_EQ(std::size(kSoundLevels), files.size()) << "a sound without a level, or a level without its sound";
+    for (const SoundLevel& level : kSoundLevels) {
+        SCOPED_TRACE(wideToUtf8(level.file));
+        EXPECT_TRUE(files.contains(level.file)) << "not registered by the loader";
+        const DecodedSound sound = decode(read(level.file));
+        ASSERT_TRUE(sound.ok);
+        EXPECT_NEAR(decibels(sound.peak()), level.peak, 1.5);
     }
 }
 

@@ -11,11 +11,22 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 
-Buffer monoOf(const std::vector<float>& s, float peak = 0.8f) {
+// Levels. Each sound effect has a level of its own, set by ear against the others: the peak it
+// would have on a scale where 1 is full scale. The mixer adds the playing sounds at full gain (the
+// sound volume's default is the top of its scale), and busy play sounds several of them at once
+// over the engine and the music. Every effect is made 6 dB under its level: the loudest (0.9)
+// peaks at -6.9 dBFS, two of them at their peaks together stay under full scale, and the sounds
+// keep their loudness relative to each other.
+constexpr float kEffectHeadroom = 0.5f;
+// The music plays at the music volume, 15 of 24 by default (-4.1 dB). Its peak of -2.5 dBFS lies
+// at -6.6 dBFS there, under the effects' ceiling, and its loudness about 5 dB under theirs.
+constexpr float kMusicPeak = 0.75f;
+
+Buffer monoOf(const std::vector<float>& s, float level = 0.8f) {
     Buffer b(1, static_cast<double>(s.size()) / kRate);
     b.mix(s, 0, 1.0f);
     b.removeDc(false);
-    b.normalize(peak);
+    b.normalize(level * kEffectHeadroom);
     b.fadeEnds(0.001, 0.01);
     return b;
 }
@@ -186,7 +197,7 @@ Buffer engineChug() {
         b.mix(thump, k * loop / 4, 0.25f, 0, true);
     }
     b.removeDc(true);
-    b.normalize(0.7f);
+    b.normalize(0.7f * kEffectHeadroom);
     return b;
 }
 
@@ -331,7 +342,7 @@ Buffer applause(double seconds, int clappers, uint32_t seed) {
         }
     }
     b.removeDc(false);
-    b.normalize(0.75f);
+    b.normalize(0.75f * kEffectHeadroom);
     b.fadeEnds(0.05, 0.3);
     return b;
 }
@@ -396,7 +407,7 @@ Buffer render(const Song& song, uint32_t seed) {
     }
     (void)noise;
     b.removeDc(true);
-    b.normalize(0.8f);
+    b.normalize(kMusicPeak);
     return b;
 }
 
