@@ -9,6 +9,7 @@
 #include "ui/ContextIntro.h"
 #include "ui/ContextLogo.h"
 #include "ui/ContextManager.h"
+#include "ui/ContextMenu.h"
 #include "ui/ContextMenuBackground.h"
 #include "ui/ContextStudioLogo.h"
 #include "ui/GUIthemeMinimal.h"
@@ -34,7 +35,12 @@
 
 Global* game = nullptr;
 
-Global::Global() : gameConfiguration(), profileManager() { game = this; }
+Global::Global() : gameConfiguration(), profileManager() {
+    game = this;
+    // A new engine counts its frames from 0 again: a change of the menus' navigation mode seen by
+    // an engine before a restart holds no keys back in this one.
+    ContextMenu::menuNavigationModeFrame = -1;
+}
 
 Global::~Global() {
     // The shared screens and themes first, then the stack with every screen still on it, then the

@@ -13,6 +13,19 @@
 #include "media/TouchPoint.h"
 #include "menus/ContextLanguageSelect.h"
 #include "menus/LanguageFlag.h"
+#include "MenuApplication.h"
+#include "engine/Qel.h"
+#include "media/EngineInputEnvironment.h"
+#include "platform/InputFocus.h"
+#include "platform/KeyCodeTable.h"
+#include "platform/KeyboardDevice.h"
+#include "platform/TestClock.h"
+#include "platform/Window.h"
+#include "runtime/Shell.h"
+#include "ui/ContextManager.h"
+#include "support/TestFolder.h"
+
+#include <SDL.h>
 
 namespace {
 
@@ -177,4 +190,109 @@ TEST_F(LanguageSelectTest, PressOnAFlagChoosesItsLanguage) {
     EXPECT_EQ(qel->defaultLanguage, 3);
     EXPECT_TRUE(screen.bDone);
     qel->pCurrentContext = nullptr;
+}
+
+namespace {
+
+// The window's answer when the pointer is put somewhere: the system cursor goes there, and the
+// mouse is read from there.
+struct CursorFollowingEnvironment : EngineInputEnvironment {
+    void setCursorPos(int x, int y) override { qel->pQelInput->onMouseMove(x, y); }
+};
+
+// The game as the shell sees it, with the language screen as the first screen of every engine it
+// builds: after a change of language the shell deletes engine and game and builds both again.
+struct LanguageRestartTest : testing::Test {
+    static inline MenuApplication* application = nullptr;
+    static inline TestPictures* pictures = nullptr;
+    static inline CursorFollowingEnvironment environment;
+
+    void SetUp() override {
+        platform::Clock::setCurrent(&clock);
+        writeFileBytes(wideToUtf8(Qel::getConfigFilePath()), "[QelGraphics]\nbFullScreen=No\nvideoModeWidth=800\n");
+        platform::setForegroundOverride(1);
+        platform::setInputFocusOverride(1);
+        platform::KeyboardDevice::clearKeys();
+        shellApplication.create = [] {
+            application = new MenuApplication();
+            application->pContextManager = new ContextManager();
+            pictures = new TestPictures();
+            pictures->addFlags();
+            application->pContextManager->pushContext(new ContextLanguageSelect());
+            qel->pQelInput->env = &environment;
+            if (qel->pQelInput->keyboardDevice) qel->pQelInput->keyboardDevice->acquire();
+        };
+        shellApplication.destroy = [] {
+            delete application;
+            application = nullptr;
+            delete pictures;
+            pictures = nullptr;
+        };
+        shellApplication.exists = [] { return application != nullptr; };
+        shellApplication.rootContext = []() -> Context* { return application ? application->pContextManager : nullptr; };
+        shellApplication.quitRequested = [] { return false; };
+    }
+    void TearDown() override {
+        deleteQEL();
+        shellApplication = ShellApplication{};
+        bRestartQEL = false;
+        platform::KeyboardDevice::clearKeys();
+        platform::setInputFocusOverride(-1);
+        platform::setForegroundOverride(-1);
+        platform::Clock::setCurrent(nullptr);
+    }
+    static void setKey(int code, bool down) {
+        for (const platform::KeyCodeRow& row : platform::keyCodeTable) {
+            if (row.dik != code || row.scancode == 0) continue;
+            SDL_Event event{};
+            event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+            event.key.keysym.scancode = static_cast<SDL_Scancode>(row.scancode);
+            platform::KeyboardDevice::handleEvent(event);
+        }
+    }
+    // The key goes down for a frame, then up for a frame.
+    static void press(int code) {
+        setKey(code, true);
+        idleTick();
+        setKey(code, false);
+        idleTick();
+    }
+    // Where the pointer is on the front screen, in its world units.
+    static Vector3 pointerOnScreen() {
+        Context* screen = application->pContextManager->getTopContext();
+        return ContextMenu::pointerToWorld(screen, qel->pQelInput->pointer);
+    }
+
+    platform::TestClock clock;
+};
+
+}  // namespace
+
+// The player reaches the language screen by the keyboard, long after the engine started, and picks
+// a language: on the language screen of the rebuilt engine the arrows move between the flags as
+// soon as the two quiet frames after a change of navigation mode have passed.
+TEST_F(LanguageRestartTest, ArrowsMoveBetweenTheFlagsRightAfterARestart) {
+    constexpr int DOWN = 208;
+    idleTick();
+    ASSERT_NE(application, nullptr);
+    qel->frameCount = 5000;  // a long first run
+    press(DOWN);
+    ASSERT_EQ(ContextMenu::menuNavigationMode, ContextMenu::NAV_KEYBOARD);
+
+    bRestartQEL = true;
+    idleTick();
+    ASSERT_EQ(qel, nullptr);
+    idleTick();
+    ASSERT_NE(qel, nullptr);
+    ASSERT_EQ(qel->frameCount, 1);
+    // Keyboard navigation holds across the restart: the pointer waits on the flag nearest the top.
+    const Vector3 start = pointerOnScreen();
+    EXPECT_NEAR(start.x, -50.0f, 1.0f);
+    EXPECT_NEAR(start.y, 100.0f, 1.0f);
+    idleTick();
+    press(DOWN);
+    EXPECT_LE(qel->frameCount, 4);
+    const Vector3 moved = pointerOnScreen();
+    EXPECT_NEAR(moved.x, -50.0f, 1.0f);
+    EXPECT_NEAR(moved.y, 0.0f, 1.0f) << "the arrow moved the pointer one flag down";
 }
