@@ -58,7 +58,7 @@ Global::~Global() {
     delete pResourceRoot;
     pResourceRoot = nullptr;
     pendingUrl.clear();
-    // The profiles manager saves ".pro" as it is destroyed, before the configuration saves ".hst".
+    // One save of each record at the end, the profiles first.
     profileManager.save();
     gameConfiguration.save();
     if (game == this) game = nullptr;

@@ -37,8 +37,6 @@ ProfileManager::ProfileManager() {
     onCurrentProfileChanged();
 }
 
-ProfileManager::~ProfileManager() { save(); }
-
 void ProfileManager::load() {
     loadUserFile(getProfilesFileName(), getProductVersion(), this, sizeof(*this));
     // Values from the file are brought into range before use.

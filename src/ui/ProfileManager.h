@@ -8,10 +8,9 @@
 #pragma pack(push, 1)
 class ProfileManager {
 public:
-    // Empty, then the ".pro" file when there is a valid one.
+    // Empty, then the ".pro" file when there is a valid one. Destroying it saves nothing: its
+    // owner, the application object, saves it when the program ends.
     ProfileManager();
-    // Saves, so that ending the program always writes ".pro".
-    ~ProfileManager();
     ProfileManager(const ProfileManager&) = delete;
     ProfileManager& operator=(const ProfileManager&) = delete;
 

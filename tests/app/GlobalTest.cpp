@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "game/GameGlobal.h"
+#include "engine/Logger.h"
 #include "engine/Product.h"
+#include "engine/Qel.h"
 #include "engine/Random.h"
 #include "engine/Utilities.h"
+#include "platform/FileSystem.h"
 #include "support/TestFolder.h"
 
 TEST(Global, FormatThousandsGroupsFromTheRightAndKeepsTheSign) {
@@ -76,20 +80,71 @@ TEST(Global, RectEdgePointLeavesThroughTheRightEdge) {
     }
 }
 
+namespace {
+
+// The files the program began to write, in order: every save first creates its temporary file.
+std::vector<std::string> filesCreated;
+int noteCreated(const std::string& path, platform::FileStep step) {
+    if (step == platform::FileStep::CREATE) filesCreated.push_back(path);
+    return 0;
+}
+// The same in a folder where nothing can be created.
+int refuseCreating(const std::string& path, platform::FileStep step) {
+    if (step != platform::FileStep::CREATE) return 0;
+    filesCreated.push_back(path);
+    return EROFS;
+}
+
+size_t countOf(const std::string& text, const std::string& needle) {
+    size_t n = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+    return n;
+}
+
+}  // namespace
+
 TEST(Global, DeletingTheApplicationSavesProfilesAndSettings) {
     const std::string folder = wideToUtf8(getUserDataFolder());
     auto* g = new GameGlobal();
     EXPECT_EQ(game, g);
     EXPECT_EQ(g->lastHighScoreRow, -1);
     g->profileManager.addProfile(u"Ann");
+    filesCreated.clear();
+    platform::setFileFaultHook(noteCreated);
     delete g;
+    platform::setFileFaultHook(nullptr);
     EXPECT_EQ(game, nullptr);
+    // One save of each, the profiles first.
+    EXPECT_EQ(filesCreated, (std::vector<std::string>{folder + "VeskDiruzuri.pro.tmp", folder + "VeskDiruzuri.hst.tmp"}));
     EXPECT_TRUE(fileExists(utf8ToWide(folder + "VeskDiruzuri.pro")));
     EXPECT_TRUE(fileExists(utf8ToWide(folder + "VeskDiruzuri.hst")));
 
     // The next start reads them back.
     GameGlobal again;
     EXPECT_EQ(again.profileManager.getProfileName(0), u"Ann");
+}
+
+// In a folder that takes no file, each save at the end is tried once and its failure logged once.
+TEST(Global, AtTheEndAFailingSaveIsTriedAndReportedOnce) {
+    const std::string folder = wideToUtf8(getUserDataFolder());
+    auto* engine = new Qel();  // for the log
+    auto* g = new GameGlobal();
+    g->profileManager.addProfile(u"Ann");
+    filesCreated.clear();
+    platform::setFileFaultHook(refuseCreating);
+    testing::internal::CaptureStderr();
+    delete g;
+    const std::string err = testing::internal::GetCapturedStderr();
+    platform::setFileFaultHook(nullptr);
+    EXPECT_EQ(filesCreated, (std::vector<std::string>{folder + "VeskDiruzuri.pro.tmp", folder + "VeskDiruzuri.hst.tmp"}));
+    const std::string log = readFileBytes(wideToUtf8(Logger::getLogFilePath()));
+    for (const char* name : {"VeskDiruzuri.pro", "VeskDiruzuri.hst"}) {
+        const std::string line = "Could not save '" + folder + name + "' (";
+        EXPECT_EQ(countOf(log, line), 1u) << log;
+        EXPECT_EQ(countOf(err, line), 1u) << err;
+    }
+    delete engine;
+    EXPECT_FALSE(fileExists(utf8ToWide(folder + "VeskDiruzuri.pro")));
 }
 
 TEST(Global, CrashFilesAreLookedForOnDisk) {

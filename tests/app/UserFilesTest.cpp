@@ -56,6 +56,7 @@ void writePlayersFiles() {
         ProfileManager profiles;
         profiles.addProfile(u"Kim");
         profiles.current().level() = 7;
+        profiles.save();
         GameConfiguration settings;
         settings.soundVolume = 3;
         settings.save();
@@ -77,7 +78,7 @@ void unreadableFilesScenario() {
         profiles.addProfile(u"Someone");
         CHILD_EXPECT(!profiles.save());
         CHILD_EXPECT(!settings.save());
-    }  // the profiles save once more on destruction
+    }
     const std::string err = capture.take();
     platform::setFileFaultHook(nullptr);
     chmod(proPath().c_str(), 0600);

@@ -120,7 +120,7 @@ TEST(ProfileManager, CurrentNameIsCutToSixteenCharacters) {
     EXPECT_EQ(m.getProfileName(0), u"ABCDEFGHIJKLMNOP");
 }
 
-TEST(ProfileManager, SavedOnDestructionAndReadBackUnchanged) {
+TEST(ProfileManager, SavedAndReadBackUnchanged) {
     std::string before;
     {
         ProfileManager m;
@@ -128,6 +128,7 @@ TEST(ProfileManager, SavedOnDestructionAndReadBackUnchanged) {
         m.addProfile(u"Bj\u00f6rn");
         m.current().score() = 4321;
         m.current().bHasSavedGame = 1;
+        EXPECT_TRUE(m.save());
     }
     EXPECT_TRUE(ProfileManager::profilesFileExists());
     ProfileManager again;
@@ -142,6 +143,7 @@ TEST(ProfileManager, DamagedFileIsKeptAsideAndTheManagerStartsEmpty) {
     {
         ProfileManager m;
         m.addProfile(u"Ann");
+        m.save();
     }
     std::string b = readFileBytes(proPath());
     b[b.size() / 2] ^= 0x10;

@@ -27,7 +27,6 @@ void writeProfiles(const std::vector<const char16_t*>& names, int current) {
         }
         m.currentIndex = current;
         std::memcpy(record.data(), &m, record.size());
-        // The destructor's save is replaced below.
     }
     FileManager::saveSignedFile(ProfileManager::getProfilesFolder(), ProfileManager::getProfilesFileName(),
                                 getProductVersion(), record.data(), static_cast<int>(record.size()));
