@@ -12,15 +12,12 @@
 #include "menus/ContextCredits.h"
 #include "menus/ContextHighScores.h"
 #include "menus/ContextOptions.h"
+#include "menus/MakerPage.h"
 #include "menus/PlayerGreeting.h"
 
-namespace {
-const char16_t* const WEBSITE_ADDRESS = u"https://vesk-diruzuri.example.org/";
-}
-
-WString ContextMain::websiteUrl() {
-    return WString(WEBSITE_ADDRESS) + u"?src=" + getProductName() + u"v" + getProductVersion();
-}
+// The maker's home page, on the host of every other request and page, telling it which product
+// and version sent the player.
+WString ContextMain::websiteUrl() { return MakerPage::url(u"/") + u"?src=" + getProductName() + u"v" + getProductVersion(); }
 
 ContextMain::ContextMain() {
     bDeleteWhenDone = true;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "ui/MenuTestFixture.h"
@@ -14,6 +15,8 @@
 #include "ui/MenuItemClose.h"
 #include "ui/MenuItemLink.h"
 #include "ui/TextLabel.h"
+#include "engine/HttpRequest.h"
+#include "menus/MakerPage.h"
 #include "support/LanguageSwitch.h"
 
 namespace {
@@ -132,6 +135,22 @@ TEST_F(MenuTest, MainMenuLayout) {
     EXPECT_FLOAT_EQ(menu.pWebsiteButton->frameWidth, 160.0f);
     const WString url = menu.pWebsiteButton->url;
     EXPECT_EQ(url.substr(url.size() - 22), u"?src=VeskDiruzuriv1.47");
+}
+
+// The website link goes to the host of every request and page: the maker's, or the stand-in named
+// in the environment.
+TEST_F(MenuTest, WebsiteLinkGoesToTheMakersHost) {
+    const WString query = u"/?src=VeskDiruzuriv1.47";
+    for (const char* host : {"", "127.0.0.1:8123", "maker.example:8080"}) {
+        SCOPED_TRACE(host);
+        if (*host) setenv("VESK_MAKER_HOST", host, 1);
+        else unsetenv("VESK_MAKER_HOST");
+        ContextMain menu;
+        const WString expectedHost = *host ? utf8ToWide(host) : HttpRequest::getMakerHost();
+        EXPECT_EQ(menu.pWebsiteButton->url, u"http://" + expectedHost + query);
+        EXPECT_EQ(menu.pWebsiteButton->url, MakerPage::url(query));
+    }
+    unsetenv("VESK_MAKER_HOST");
 }
 
 TEST_F(MenuTest, RightToLeftSwapsTheCornerButtons) {
