@@ -21,8 +21,9 @@ WString getCrashLogPath();
 // Network traffic of a crashed run: sent with a crash report when present (nothing writes it).
 WString getCrashNetPath();
 
-// Store text as NUL-ended UTF-8 in a fixed character field, dropping trailing UTF-16 units until
-// it fits in size - 1 bytes. The bytes after the terminator are left as they were.
+// Store text as NUL-ended UTF-8 in a fixed character field, dropping trailing characters (one
+// UTF-16 unit, or both units of a surrogate pair) until it fits in size - 1 bytes. The bytes after
+// the terminator are left as they were.
 void setFixedText(char* field, size_t fieldSize, WStringView text);
 inline void setFixedText256(char* field, WStringView text) { setFixedText(field, 256, text); }
 inline void setFixedText32(char* field, WStringView text) { setFixedText(field, 32, text); }

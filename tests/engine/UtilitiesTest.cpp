@@ -132,4 +132,52 @@ TEST(FixedText, CutsWholeUnitsToFitAndKeepsTheRestOfTheField) {
     EXPECT_STREQ("", big);
 }
 
+// Whether the bytes are well-formed UTF-8: no stray continuation byte, no encoded surrogate, no
+// sequence cut short.
+bool isWellFormedUtf8(const std::string& s) {
+    for (size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        const size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+        if (n == 0 || i + n > s.size()) return false;
+        for (size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        if (n == 3 && b == 0xED && static_cast<unsigned char>(s[i + 1]) >= 0xA0) return false;
+        i += n;
+    }
+    return true;
+}
+
+WString repeated(const WString& text, int times) {
+    WString out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+TEST(FixedText, ACharacterOfTwoUnitsIsKeptOrDroppedWhole) {
+    const WString smile = u"\U0001F600";  // four bytes of UTF-8, two UTF-16 units
+    struct Case {
+        size_t fieldSize;
+        WString text;
+        WString kept;
+    } cases[] = {
+        {32, WString(27, u'a') + smile, WString(27, u'a') + smile},  // exactly 31 bytes
+        {32, WString(28, u'a') + smile, WString(28, u'a')},          // its first half would fit
+        {32, WString(29, u'a') + smile, WString(29, u'a')},
+        {16, smile + smile + smile + smile, smile + smile + smile},
+        {16, u"abcd" + smile + smile + smile, u"abcd" + smile + smile},
+        {8, u"\u00e9" + smile + smile, u"\u00e9" + smile},
+        {256, u"ab" + repeated(smile, 64), u"ab" + repeated(smile, 63)},  // 258 bytes, then 254
+    };
+    for (const Case& c : cases) {
+        char field[256];
+        std::memset(field, 'x', sizeof(field));
+        setFixedText(field, c.fieldSize, c.text);
+        const std::string stored(field);
+        SCOPED_TRACE(stored);
+        EXPECT_LT(stored.size(), c.fieldSize);
+        EXPECT_TRUE(isWellFormedUtf8(stored));
+        EXPECT_EQ(utf8ToWide(stored), c.kept);
+    }
+}
+
 }  // namespace
