@@ -406,8 +406,10 @@ void Loader::fontRes(bool bPackPass, WStringView texturePrefix, WStringView root
 void Loader::loadFont(int index) {
     const FontStep& f = kFonts[index];
     auto* font = new FontQuad();
-    FontQuad** slots[] = {&game->pFontTiny, &game->pFontSmall, &game->pFontMedium, &game->pFontMediumOutline, &game->pFontLarge};
-    if (game) *slots[index] = font;
+    if (game) {
+        FontQuad** slots[] = {&game->pFontTiny, &game->pFontSmall, &game->pFontMedium, &game->pFontMediumOutline, &game->pFontLarge};
+        *slots[index] = font;
+    }
     font->spaceWidth = f.spaceWidth;
     font->letterSpacing = f.letterSpacing;
     font->accentLiftUpper = f.accentUpper;
