@@ -111,7 +111,7 @@ Vector3 AnimatedQuad::unwarpPointFrame(const Vector3& p) {
     return unwarp(p, previousBend, previousRadius);
 }
 
-Vector3 AnimatedQuad::getCenter() const { return Vector3(-halfLength, halfThickness + 2.0f * width / PI, 0.0f); }
+Vector3 AnimatedQuad::getCorner() { return Vector3(-halfLength, halfThickness + 2.0f * width / PI, 0.0f); }
 
 void AnimatedQuad::setTarget(float angle) {
     if (std::fabs(angle) < FLAT) angle = 0.0f;

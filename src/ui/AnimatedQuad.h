@@ -17,7 +17,10 @@ public:
     virtual void setSegments(int n);
     virtual void rebuildVertices();
 
-    Vector3 getCenter() const;
+    // The corner by which the renderable's bounds are measured: over the strip's left end, as high
+    // as the strip's tip reaches when it curls a half turn, so that the bounds hold the strip at
+    // any bend up to a half turn either way.
+    Vector3 getCorner() override;
     // Bends at once; |angle| below 0.001 is flat.
     void setTarget(float angle);
     // Takes the source's texture and pixel rectangle.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "TestPictures.h"
@@ -138,6 +140,36 @@ TEST_F(FrontEndSkinTest, BentStripKeepsItsLeftEndAndWarpsBothWays) {
             EXPECT_NEAR(back.x, p.x, 1e-3f) << bendAngle;
             EXPECT_NEAR(back.y, p.y, 1e-3f) << bendAngle;
         }
+    }
+}
+
+// A renderable wearing a bent strip is bounded round all of the strip, not only round its flat
+// rectangle: otherwise a hand curled into view would be culled as out of sight.
+TEST_F(FrontEndSkinTest, BoundsHoldTheStripHoweverItBendsUpToAHalfTurn) {
+    for (float bendAngle : {0.0f, 0.5f, 1.5f, 3.14159f, -1.2f, -3.14159f}) {
+        SCOPED_TRACE(bendAngle);
+        AnimatedQuad strip;
+        strip.addFrame(quad);
+        strip.setSegments(16);
+        strip.setAnchor(4);
+        strip.setTarget(bendAngle);
+        Renderable hand;
+        hand.pSkin = &strip;
+        hand.position = Vector3(100, -50, 0);
+        hand.scale = Vector3(2, 2, 1);
+        hand.updateXform();
+        float farthest = 0.0f;
+        const Vertex* v = strip.vertexBuffer.vertexData;
+        for (int i = 0; i < strip.vertexBuffer.vertices; ++i) {
+            D3DXVECTOR3 local(v[i].x, v[i].y, v[i].z), world;
+            D3DXVec3TransformCoord(&world, &local, &hand.worldXform);
+            const float d = Vector3::distance(hand.boundsCenter, Vector3(world.x, world.y, world.z));
+            EXPECT_LE(d, hand.boundsRadius * 1.0001f) << "vertex " << i;
+            farthest = std::max(farthest, d);
+        }
+        // The tip of a half turn reaches the bound itself.
+        if (std::fabs(bendAngle) > 3.0f) EXPECT_NEAR(farthest, hand.boundsRadius, 0.01f * hand.boundsRadius);
+        hand.pSkin = nullptr;
     }
 }
 
