@@ -21,7 +21,7 @@ CameraWaypoint* GlidingCamera::addWaypoint(float x, float y, float z, double dur
     return w;
 }
 
-void GlidingCamera::update(double time, double dt) {
+void GlidingCamera::postUpdate(double time, double dt) {
     Vector3 p = restPosition;
     for (BasicLink* l = firstChild; l;) {
         BasicLink* next = l->next;
