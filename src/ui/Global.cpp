@@ -130,17 +130,16 @@ void Global::applyAudioSettings(int width, int height) {
     }
     static const int frequencies[3] = {11025, 22050, 44100};
     if (qel && qel->pQelAudio) qel->pQelAudio->frequency = frequencies[std::clamp(c.soundQuality, 0, 2)];
-    if (c.bMuteAudio) {
-        BASS_SetConfig(BASS_CONFIG_GVOL_SAMPLE, 0);
-        BASS_SetConfig(BASS_CONFIG_GVOL_MUSIC, 0);
-        BASS_SetConfig(BASS_CONFIG_GVOL_STREAM, 0);
-    } else {
-        const int sampleVolume = globalVolume(c.soundVolume);
-        const int musicVolume = globalVolume(c.musicVolume);
-        BASS_SetConfig(BASS_CONFIG_GVOL_SAMPLE, static_cast<DWORD>(sampleVolume));
-        BASS_SetConfig(BASS_CONFIG_GVOL_MUSIC, static_cast<DWORD>(musicVolume));
-        BASS_SetConfig(BASS_CONFIG_GVOL_STREAM, static_cast<DWORD>(musicVolume));
-    }
+    auto setVolume = [](DWORD option, int volume) {
+        BASS_SetConfig(option, static_cast<DWORD>(volume));
+        if (globalVolumeWatch) globalVolumeWatch(option, static_cast<uint32_t>(volume));
+    };
+    // Sounds take the sound volume; music, streamed or not, the music volume.
+    const int sampleVolume = c.bMuteAudio ? 0 : globalVolume(c.soundVolume);
+    const int musicVolume = c.bMuteAudio ? 0 : globalVolume(c.musicVolume);
+    setVolume(BASS_CONFIG_GVOL_SAMPLE, sampleVolume);
+    setVolume(BASS_CONFIG_GVOL_MUSIC, musicVolume);
+    setVolume(BASS_CONFIG_GVOL_STREAM, musicVolume);
     if (qel && qel->pQelGraphics) {
         qel->pQelGraphics->changePresentationParameters(width, height, c.bFullScreen != 0, c.bAllowLetterbox != 0,
                                                         c.bBilinearFilter != 0, c.bUseVSync != 0);

@@ -48,6 +48,9 @@ public:
     void applyAudioSettings(int width, int height);
     // A volume setting 0..24 as a global volume of the audio library, 0..10000 (truncated).
     static int globalVolume(int setting);
+    // Tests: told of each global volume that applyAudioSettings gives the audio library, with the
+    // library's option number.
+    static inline void (*globalVolumeWatch)(uint32_t option, uint32_t value) = nullptr;
 
     GameConfiguration gameConfiguration;
     ProfileManager profileManager;

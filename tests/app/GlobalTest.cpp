@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "game/GameGlobal.h"
@@ -161,6 +162,40 @@ TEST(Global, VolumeSettingsBecomeGlobalVolumes) {
         int setting, volume;
     } cases[] = {{24, 10000}, {15, 6250}, {1, 416}, {0, 0}};
     for (const Case& k : cases) EXPECT_EQ(Global::globalVolume(k.setting), k.volume) << k.setting;
+}
+
+namespace {
+std::map<uint32_t, uint32_t> volumesGiven;
+void noteVolume(uint32_t option, uint32_t value) { volumesGiven[option] = value; }
+}  // namespace
+
+// Sounds play at the sound volume, music (streamed or not) at the music volume, and muting
+// silences all three whatever the volumes.
+TEST(Global, SettingsGiveEachGlobalVolumeOfTheAudioLibrary) {
+    struct Case {
+        int soundVolume, musicVolume;
+        bool bMute;
+        uint32_t sample, stream, music;
+    } cases[] = {
+        {24, 15, false, 10000, 6250, 6250},
+        {6, 24, false, 2500, 10000, 10000},
+        {0, 12, false, 0, 5000, 5000},
+        {24, 24, true, 0, 0, 0},
+        {1, 15, true, 0, 0, 0},
+    };
+    GameGlobal application;
+    Global::globalVolumeWatch = noteVolume;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.soundVolume << " " << c.musicVolume << (c.bMute ? " muted" : ""));
+        application.gameConfiguration.soundVolume = c.soundVolume;
+        application.gameConfiguration.musicVolume = c.musicVolume;
+        application.gameConfiguration.bMuteAudio = c.bMute ? 1 : 0;
+        volumesGiven.clear();
+        application.applyAudioSettings(-1, -1);
+        // The library's options: 4 samples, 5 streams, 6 music.
+        EXPECT_EQ(volumesGiven, (std::map<uint32_t, uint32_t>{{4, c.sample}, {5, c.stream}, {6, c.music}}));
+    }
+    Global::globalVolumeWatch = nullptr;
 }
 
 TEST(Global, AFreshStartWritesDefaultsThatTheNextStartReadsUnchanged) {

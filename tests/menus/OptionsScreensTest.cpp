@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <typeinfo>
 
 #include "menus/ContextMain.h"
@@ -364,6 +365,39 @@ TEST_F(OptionsTest, SoundScreenAppliesWhenClosedByEscapeOrBackNotWhenCovered) {
     sound->pBackButton->onClick();
     tick();
     EXPECT_DOUBLE_EQ(qel->frameTimer.period, 1.0 / 50);
+}
+
+namespace {
+std::map<uint32_t, uint32_t> volumesNow;
+void noteVolume(uint32_t option, uint32_t value) { volumesNow[option] = value; }
+}  // namespace
+
+// A click on a volume bar or on the mute box changes the volumes at once, while the screen is
+// still open (options 4 samples, 5 streams, 6 music).
+TEST_F(OptionsTest, SoundRowsChangeTheVolumesAtOnce) {
+    config->soundVolume = 12;
+    config->musicVolume = 12;
+    config->bMuteAudio = 0;
+    auto* sound = open<ContextSoundOptions>();
+    Global::globalVolumeWatch = noteVolume;
+    struct Step {
+        const char* what;
+        float x, y;
+        uint32_t sample, music;
+    } steps[] = {
+        {"sound volume up", 64 + 104, 50, 5416, 5000},
+        {"music volume down", 64 - 104, 0, 5416, 4583},
+        {"muted", -39, -100, 0, 0},
+        {"heard again", -39, -100, 5416, 4583},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        volumesNow.clear();
+        pressAt(step.x, step.y);
+        EXPECT_EQ(stack->getTopContext(), sound);
+        EXPECT_EQ(volumesNow, (std::map<uint32_t, uint32_t>{{4, step.sample}, {5, step.music}, {6, step.music}}));
+    }
+    Global::globalVolumeWatch = nullptr;
 }
 
 TEST_F(OptionsTest, LetterboxRowFollowsFullScreenAtTheNextTick) {
