@@ -157,6 +157,43 @@ TEST_F(MenuTest, ConfirmClicksOnReleaseOnlyAfterAPressSinceActivation) {
     EXPECT_EQ(touchCount(), 1);
 }
 
+// Leaving a menu keeps where the pointer was; coming back puts the pointer by the navigation mode:
+// in keyboard mode on the item nearest the kept place, with touch input parked at the top middle,
+// with the mouse where the mouse is.
+TEST_F(MenuTest, ThePointerOnLeavingAndComingBack) {
+    struct Case {
+        const char* name;
+        int navigationMode, inputMode;
+        Vector3 pointer;
+        int inputModeAfter;
+    } cases[] = {
+        {"keyboard", ContextMenu::NAV_KEYBOARD, INPUTMODE_MOUSE, {600, 100, 0}, INPUTMODE_MOUSE},
+        {"keyboard after touch", ContextMenu::NAV_KEYBOARD, INPUTMODE_TOUCH, {600, 100, 0}, INPUTMODE_MOUSE},
+        {"touch", ContextMenu::NAV_POINTER, INPUTMODE_TOUCH, {400, 480, 0}, INPUTMODE_TOUCH},
+        {"mouse", ContextMenu::NAV_POINTER, INPUTMODE_MOUSE, {210, 290, 0}, INPUTMODE_MOUSE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContextMenu menu;
+        menu.appendItem(new PointItem({200, 300, 0}));
+        menu.appendItem(new PointItem({600, 100, 0}));
+        // Left with the pointer near the second item: the place is kept in pointer units.
+        const Vector3 left = ContextMenu::pointerToWorld(&menu, Vector3(560, 140, 0));
+        menu.pointerWorldPos[0] = left.x;
+        menu.pointerWorldPos[1] = left.y;
+        menu.pointerWorldPos[2] = 0.0f;
+        menu.onDeactivate(false);
+        expectAt(menu.savedPointer, 560, 140);
+        // Meanwhile the pointer went near the first item.
+        ContextMenu::menuNavigationMode = c.navigationMode;
+        input()->inputMode = c.inputMode;
+        input()->pointer = Vector3(210, 290, 0);
+        menu.onActivate(false);
+        expectAt(input()->pointer, c.pointer.x, c.pointer.y);
+        EXPECT_EQ(input()->inputMode, c.inputModeAfter);
+    }
+}
+
 TEST_F(MenuTest, JoystickBackButtonClosesUnlessEscapeAsksFirst) {
     ContextMenu plain, asking;
     asking.bConfirmEscape = true;
