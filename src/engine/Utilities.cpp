@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 #include <set>
@@ -109,7 +110,18 @@ bool copyFile(WStringView source, WStringView target, WString* reason) {
         if (reason) *reason = format(u"cannot read '%s': %hs", source, why.empty() ? std::string("it does not exist") : why);
         return false;
     }
-    return writeFileAtomically(target, bytes.data(), bytes.size(), reason);
+    // Over a regular file or nothing only, as the log itself is written: a link, pipe or folder in
+    // the target's place is left as it is.
+    FileStream out(target, FileStream::MODE_WRITE);
+    if (!out.bOpen) {
+        if (reason) *reason = format(u"cannot write '%s': %s", target, out.errorText());
+        return false;
+    }
+    if (!out.write(bytes.data(), bytes.size()) || !out.flush()) {
+        if (reason) *reason = format(u"writing '%s' failed: %hs", target, std::strerror(errno));
+        return false;
+    }
+    return true;
 }
 
 void writeStandardErrorOnce(WStringView key, WStringView line) {

@@ -28,7 +28,8 @@ bool fileExists(WStringView path);
 // old file at the path is left as it was and 'reason' (when given) names the step, the file and
 // the system's reason.
 bool writeFileAtomically(WStringView path, const void* data, size_t size, WString* reason = nullptr);
-// Copies a file, replacing an existing target, through a temporary file; returns success.
+// Copies a file over a regular file or nothing at the target; a symbolic link, pipe or folder in its
+// place is left as it is (and nothing written). Returns success; 'reason' (when given) says why not.
 bool copyFile(WStringView source, WStringView target, WString* reason = nullptr);
 // Writes "<product>: <line>" to standard error, only the first time for each key in this run (a
 // problem with a file is said once, not at every attempt).

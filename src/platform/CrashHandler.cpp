@@ -3,9 +3,11 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/ucontext.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -18,6 +20,8 @@ char dumpFile[PATH_MAX + 1];
 char logFile[PATH_MAX + 1];
 char crashLogFile[PATH_MAX + 1];
 volatile sig_atomic_t logPathsValid = 0;
+// The start of the line that says a crash file was not written ("<program>: "), set beforehand.
+char programPrefix[256];
 alignas(16) char alternateStack[256 * 1024];
 const int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
@@ -56,6 +60,38 @@ void writeDecimal(int fd, long value) {
     } while (v && i > 1);
     if (negative) buffer[--i] = '-';
     writeText(fd, buffer + i);
+}
+
+// Opens a crash file for writing only when it is a regular file or nothing: a symbolic link is
+// never followed (what it leads to is left as it is), a pipe never waited on, a folder or device
+// never written. Otherwise standard error says so and -1 is returned.
+int openCrashFile(const char* path, const char* what) {
+    const char* reason = nullptr;
+    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY, 0644);
+    struct stat st {};
+    if (fd < 0) {
+        if (errno == ELOOP) reason = "it is a symbolic link, not a regular file";
+        else if (errno == ENXIO || errno == EISDIR) reason = "not a regular file";
+        else reason = "the system refused it";
+    } else if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        fd = -1;
+        reason = "not a regular file";
+    }
+    if (fd < 0) {
+        // One write, so that the line stays whole beside other output.
+        char line[PATH_MAX + 512];
+        size_t n = 0;
+        const char* const parts[] = {programPrefix, "Could not write the ", what, " '", path, "' (", reason, ").\n"};
+        for (const char* part : parts) {
+            const size_t length = std::strlen(part);
+            if (n + length > sizeof(line)) break;
+            std::memcpy(line + n, part, length);
+            n += length;
+        }
+        (void)!write(STDERR_FILENO, line, n);
+    }
+    return fd;
 }
 
 void copyFileContents(int source, int target) {
@@ -103,8 +139,7 @@ void writeRegisters(int fd, void* context) {
 }
 
 void onCrash(int sig, siginfo_t* info, void* context) {
-    // Never wait on a pipe put in place of a crash file.
-    const int fd = open(dumpFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644);
+    const int fd = dumpFile[0] ? openCrashFile(dumpFile, "crash dump") : -1;
     if (fd >= 0) {
         writeText(fd, "Crash dump\nSignal: ");
         writeDecimal(fd, sig);
@@ -131,9 +166,10 @@ void onCrash(int sig, siginfo_t* info, void* context) {
         close(fd);
     }
     if (logPathsValid && logFile[0] && crashLogFile[0]) {
-        const int source = open(logFile, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        // The log the program itself wrote: never a file that a link in its place leads to.
+        const int source = open(logFile, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
         if (source >= 0) {
-            const int target = open(crashLogFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644);
+            const int target = openCrashFile(crashLogFile, "crash log");
             if (target >= 0) {
                 copyFileContents(source, target);
                 close(target);
@@ -147,8 +183,10 @@ void onCrash(int sig, siginfo_t* info, void* context) {
 
 }  // namespace
 
-void installCrashHandler(const std::string& dumpPath) {
+void installCrashHandler(const std::string& dumpPath, const std::string& programName) {
     copyPath(dumpFile, dumpPath);
+    const std::string prefix = programName.empty() ? std::string() : programName.substr(0, sizeof(programPrefix) - 3) + ": ";
+    std::memcpy(programPrefix, prefix.c_str(), prefix.size() + 1);
     // backtrace() loads its unwinder on first use; do that now, not inside the handler.
     void* frames[1];
     backtrace(frames, 1);

@@ -46,6 +46,9 @@ int openChecked(const std::string& path, int flags, int& error) {
         error = errno;
         // A pipe without a reader refuses a writer with ENXIO; say what it is instead.
         if (error == ENXIO || error == EISDIR) error = NOT_A_REGULAR_FILE;
+        struct stat link {};
+        if (error == ELOOP && (flags & O_NOFOLLOW) && lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+            error = SYMBOLIC_LINK;
         return -1;
     }
     struct stat st {};
@@ -88,6 +91,7 @@ bool writeAll(int fd, const void* data, size_t size, int& error) {
 
 std::string fileErrorText(int error) {
     if (error == NOT_A_REGULAR_FILE) return "not a regular file";
+    if (error == SYMBOLIC_LINK) return "it is a symbolic link, not a regular file";
     return std::strerror(error);
 }
 
@@ -98,7 +102,7 @@ int openRegularFileForReading(const std::string& path, int& error) {
 
 int openRegularFileForWriting(const std::string& path, int& error, bool exclusive) {
     if ((error = injectedFault(path, FileStep::CREATE)) != 0) return -1;
-    return openChecked(path, O_WRONLY | O_CREAT | (exclusive ? O_EXCL | O_NOFOLLOW : O_TRUNC), error);
+    return openChecked(path, O_WRONLY | O_CREAT | O_NOFOLLOW | (exclusive ? O_EXCL : O_TRUNC), error);
 }
 
 ReadOutcome readRegularFile(const std::string& path, std::string& out, std::string& reason, size_t limit) {

@@ -2,25 +2,29 @@
 // Opening, reading and replacing files with plain system calls.
 //
 // Only regular files are opened: a named pipe, a device or a folder in place of a file is refused
-// at once instead of blocking the caller (opening a pipe for reading waits for a writer). Every
-// failure carries the system's reason, so that callers can say why a file could not be used.
+// at once instead of blocking the caller (opening a pipe for reading waits for a writer), and a file
+// is never written through a symbolic link. Every failure carries the system's reason, so that
+// callers can say why a file could not be used.
 
 #include <cstddef>
 #include <string>
 
 namespace platform {
 
-// Error code of the functions below for something that exists but is not a regular file.
+// Error codes of the functions below for something that exists but is not a regular file, and for
+// a symbolic link where a file is to be written.
 constexpr int NOT_A_REGULAR_FILE = -1;
+constexpr int SYMBOLIC_LINK = -2;
 
-// The system's text for an errno value, or "not a regular file" for NOT_A_REGULAR_FILE.
+// The system's text for an errno value, or the text of NOT_A_REGULAR_FILE or SYMBOLIC_LINK.
 std::string fileErrorText(int error);
 
 // Opens a regular file for reading without waiting on a pipe or device; returns the descriptor
 // (close-on-exec, blocking again), or -1 with 'error' set to errno or NOT_A_REGULAR_FILE.
 int openRegularFileForReading(const std::string& path, int& error);
 // Opens (creating or truncating) a file for writing; refuses anything but a regular file the same
-// way. 'exclusive' fails when the path exists and never follows a symbolic link.
+// way, and a symbolic link (to a file or to nothing) with SYMBOLIC_LINK: what it leads to is left
+// as it is. 'exclusive' fails when the path exists.
 int openRegularFileForWriting(const std::string& path, int& error, bool exclusive = false);
 
 enum class ReadOutcome {

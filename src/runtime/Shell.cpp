@@ -28,7 +28,7 @@ bool applicationExists() { return shellApplication.exists && shellApplication.ex
 }  // namespace
 
 int shellMain(int argc, char** argv) {
-    platform::installCrashHandler(wideToUtf8(getCrashDumpPath()));
+    platform::installCrashHandler(wideToUtf8(getCrashDumpPath()), wideToUtf8(getProductName()));
     programFileName = getFileName(utf8ToWide(argc > 0 ? argv[0] : ""));
     // The running executable's own name (argv[0] may be a link or a bare command).
     if (const std::string exe = platform::executablePath(); !exe.empty()) programFileName = getFileName(utf8ToWide(exe));
@@ -100,8 +100,8 @@ bool idleTick() {
 
 void createQEL() {
     new QelRuntime(nullptr, platform::getMainWindow());
-    // From here a crash also leaves a copy of the log.
-    platform::setCrashLogPaths(wideToUtf8(qel->pLogger->filePath), wideToUtf8(getCrashLogPath()));
+    // From here a crash also leaves a copy of the log, when there is one.
+    if (qel->pLogger->stream) platform::setCrashLogPaths(wideToUtf8(qel->pLogger->filePath), wideToUtf8(getCrashLogPath()));
     if (shellApplication.create) shellApplication.create();
     qelLog(u"createQEL", u"Entering game loop.");
 }

@@ -7,6 +7,13 @@
 // write it. The files the run could use are the program's to update: they only have to be there
 // afterwards. The log, which every run writes afresh, is no player's file and is left out.
 //
+// The files that only the program writes (the log at every start, the crash dump and the crash log
+// when a run crashes on a signal or ends in a fatal error) have rows of their own, for what may
+// stand in their place: a link to a file outside the folder, a link to nothing outside it, a link
+// to nothing beside it, a pipe or a folder. The run ends as such a run does (a crash: the signal;
+// a fatal error: status 255); what stood there is still what it was, the file outside is unchanged,
+// nothing was made outside the folder, and standard error named the file.
+//
 // Each run is a child process of its own (a death test, forked where it stands): the once-per-run
 // reports, the files kept unchanged and the injected faults last until the process ends. The run is
 // the program's own start and end: leftovers of killed saves removed, the engine and application
@@ -18,6 +25,7 @@
 
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -27,6 +35,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -35,6 +44,7 @@
 #include "game/GameGlobal.h"
 #include "ui/ProfileManager.h"
 #include "ui/UserFiles.h"
+#include "engine/ErrorManager.h"
 #include "engine/Logger.h"
 #include "engine/Product.h"
 #include "engine/Qel.h"
@@ -42,15 +52,17 @@
 #include "game/GameController.h"
 #include "game/WorldManager.h"
 #include "harness/PlayHarness.h"
+#include "platform/CrashHandler.h"
 #include "platform/FileSystem.h"
 #include "runtime/QelRuntime.h"
+#include "runtime/Shell.h"
 #include "support/TestFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-enum class Target { SETTINGS, PROFILES, HIGH_SCORES, SAVED_GAME, CRASH_FILES };
+enum class Target { SETTINGS, PROFILES, HIGH_SCORES, SAVED_GAME, CRASH_FILES, LOG, CRASH_DUMP, CRASH_LOG, CRASH_LOG_OF_FATAL_ERROR };
 enum class Condition {
     MISSING,
     EMPTY,
@@ -67,18 +79,31 @@ enum class Condition {
     TMP_IS_FOLDER,
     FULL_DISK,
     READ_ONLY_FOLDER,
+    OUTSIDE_LINK,
+    OUTSIDE_DANGLING_LINK,
 };
 
-const char* const targetNames[] = {"Settings", "Profiles", "HighScores", "SavedGame", "CrashFiles"};
+const char* const targetNames[] = {"Settings", "Profiles", "HighScores", "SavedGame", "CrashFiles",
+                                   "Log", "CrashDump", "CrashLog", "CrashLogOfFatalError"};
 const char* const conditionNames[] = {"Missing",      "Empty",       "Damaged",    "Unreadable",  "Folder",
                                       "Fifo",         "Socket",      "DanglingLink", "LoopingLink", "DeviceLink",
-                                      "BadPresent",   "BadIsFolder", "TmpIsFolder", "FullDisk",    "ReadOnlyFolder"};
+                                      "BadPresent",   "BadIsFolder", "TmpIsFolder", "FullDisk",    "ReadOnlyFolder",
+                                      "OutsideLink",  "OutsideDanglingLink"};
+
+// The program's own files and what may stand in their place.
+bool writtenOnlyByTheProgram(Target target) { return target >= Target::LOG; }
+const Condition programFileConditions[] = {Condition::OUTSIDE_LINK, Condition::OUTSIDE_DANGLING_LINK, Condition::DANGLING_LINK,
+                                           Condition::FIFO, Condition::FOLDER};
 
 std::string folder() {
     std::string path = wideToUtf8(getUserDataFolder());
     path.pop_back();
     return path;
 }
+
+// A folder beside the user folder's tree, for what links in it lead to, and what is there.
+std::string outsideFolder() { return fs::path(folder()).parent_path().parent_path().parent_path().string() + "/outside"; }
+const std::string outsideBytes = "a file of the player's, outside the game's folder";
 
 // Regular files under the folder by their path below it, links not followed. The log is left out.
 using Snapshot = std::map<std::string, std::string>;
@@ -117,6 +142,10 @@ std::vector<std::string> namesOf(Target target) {
         case Target::HIGH_SCORES: return {wideToUtf8(getProductName()) + ".hst"};
         case Target::SAVED_GAME: return {savedGameName};
         case Target::CRASH_FILES: return {"crash." + wideToUtf8(getProductName()) + ".log", "crash." + wideToUtf8(getProductName()) + ".jpg"};
+        case Target::LOG: return {wideToUtf8(Logger::getLogFileName())};
+        case Target::CRASH_DUMP: return {"crash." + wideToUtf8(getProductName()) + ".mdmp"};
+        case Target::CRASH_LOG:
+        case Target::CRASH_LOG_OF_FATAL_ERROR: return {"crash." + wideToUtf8(getProductName()) + ".log"};
     }
     return {};
 }
@@ -183,6 +212,15 @@ void applyCondition(const std::string& path, Condition condition) {
             break;
         case Condition::FULL_DISK:
         case Condition::READ_ONLY_FOLDER: break;  // by the seam, in the run
+        case Condition::OUTSIDE_LINK:
+            fs::remove(path);
+            writeFileBytes(outsideFolder() + "/" + name, outsideBytes);
+            fs::create_symlink(outsideFolder() + "/" + name, path);
+            break;
+        case Condition::OUTSIDE_DANGLING_LINK:
+            fs::remove(path);
+            fs::create_symlink(outsideFolder() + "/missing/" + name, path);
+            break;
     }
 }
 
@@ -198,6 +236,18 @@ int injectFaults(const std::string& path, platform::FileStep step) {
     return 0;
 }
 
+// The run of the program's own files: the engine made as the shell makes it, then the end the file
+// is written at (a crash on a signal, a fatal error, or the program's own end).
+[[noreturn]] void runToTheEnd(Target target) {
+    platform::installCrashHandler(wideToUtf8(getCrashDumpPath()), wideToUtf8(getProductName()));
+    createQEL();
+    if (target == Target::CRASH_DUMP || target == Target::CRASH_LOG) raise(SIGSEGV);
+    if (target == Target::CRASH_LOG_OF_FATAL_ERROR) ErrorManager::error(u"The end of the run.");
+    deleteQEL();
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
 // The program's run, in the child: start, a second of play on the world map, end.
 [[noreturn]] void runTheProgram(Target target, Condition condition) {
     alarm(120);  // a hang ends the child by a signal instead of holding the test
@@ -206,6 +256,7 @@ int injectFaults(const std::string& path, platform::FileStep step) {
     folderCondition = condition;
     platform::setFileFaultHook(injectFaults);
     removeLeftoverTemporaryFiles();
+    if (writtenOnlyByTheProgram(target)) runToTheEnd(target);
     if (target == Target::SAVED_GAME) {
         PlayHarness harness;
         auto* map = new WorldManager();
@@ -234,6 +285,7 @@ struct Row {
 // them and written only by a crash, so a run that neither sends nor crashes has nothing to say.
 // An empty settings file is a settings text without settings, used as such.
 bool mustBeNamed(const Row& row) {
+    if (writtenOnlyByTheProgram(row.target)) return true;
     if (row.target == Target::CRASH_FILES || row.condition == Condition::MISSING) return false;
     return !(row.target == Target::SETTINGS && row.condition == Condition::EMPTY);
 }
@@ -259,9 +311,26 @@ void makeBaseline() {
         for (const std::string& name : namesOf(target)) ASSERT_TRUE(baseline.count(name)) << name << " is part of the model";
 }
 
+// How a run of the target ends.
+std::function<bool(int)> endOf(Target target) {
+    if (target == Target::CRASH_DUMP || target == Target::CRASH_LOG) return testing::KilledBySignal(SIGSEGV);
+    return testing::ExitedWithCode(target == Target::CRASH_LOG_OF_FATAL_ERROR ? 255 : 0);
+}
+
+// Regular files under the outside folder by their path, links not followed.
+Snapshot outsideSnapshot() {
+    Snapshot files;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(outsideFolder(), error); !error && it != fs::recursive_directory_iterator(); it.increment(error))
+        files[it->path().string()] = fs::is_regular_file(it->symlink_status()) ? readFileBytes(it->path().string()) : "(not a file)";
+    return files;
+}
+
 void checkRow(const Row& row) {
     fs::remove_all(folder());
     fs::create_directories(folder());
+    fs::remove_all(outsideFolder());
+    fs::create_directories(outsideFolder());
     for (const auto& [name, bytes] : baseline) writeFileBytes(folder() + "/" + name, bytes);
     std::map<std::string, std::string> kinds;  // of every path the condition made
     for (const std::string& name : namesOf(row.target)) {
@@ -269,14 +338,23 @@ void checkRow(const Row& row) {
         applyCondition(path, row.condition);
         for (const std::string& p : {path, path + ".bad", path + ".tmp"}) kinds[p] = kindAt(p);
     }
+    std::set<std::string> dangling;  // links that lead nowhere
+    for (const auto& [path, kind] : kinds)
+        if (std::error_code error; kind.starts_with("link to ") && !fs::exists(path, error)) dangling.insert(path);
     const Snapshot before = snapshot();
+    const Snapshot outsideBefore = outsideSnapshot();
 
     if (mustBeNamed(row)) {
-        EXPECT_EXIT(runTheProgram(row.target, row.condition), testing::ExitedWithCode(0),
+        EXPECT_EXIT(runTheProgram(row.target, row.condition), endOf(row.target),
                     testing::HasSubstr("'" + folder() + "/" + namesOf(row.target)[0] + "'"));
     } else {
-        EXPECT_EXIT(runTheProgram(row.target, row.condition), testing::ExitedWithCode(0), testing::_);
+        EXPECT_EXIT(runTheProgram(row.target, row.condition), endOf(row.target), testing::_);
     }
+    // Nothing outside the folder was written or made.
+    const Snapshot outsideAfter = outsideSnapshot();
+    for (const auto& [path, bytes] : outsideAfter)
+        EXPECT_TRUE(outsideBefore.count(path) && outsideBefore.at(path) == bytes) << path << " was written or made";
+    EXPECT_EQ(outsideAfter.size(), outsideBefore.size()) << "something outside the folder went";
 
     // A file the run could use is the program's to update; every other byte sequence stays.
     const std::vector<std::string> targets = namesOf(row.target);
@@ -295,6 +373,11 @@ void checkRow(const Row& row) {
     for (const auto& [path, kind] : kinds) {
         if (kind.empty() || kind == "file") continue;  // regular files are checked by their bytes
         EXPECT_EQ(kindAt(path), kind) << path << " is still what it was";
+        // Nothing was made where a link to nothing leads.
+        if (dangling.count(path)) {
+            std::error_code error;
+            EXPECT_FALSE(fs::exists(path, error)) << path << " leads to something now";
+        }
     }
 }
 
@@ -305,6 +388,13 @@ TEST_P(UserFolderTable, NoByteIsLostAndEveryProblemIsNamed) {
     GTEST_FLAG_SET(death_test_style, "fast");  // each child goes on from its row, with the folder made for it
     makeBaseline();
     if (HasFatalFailure()) return;
+    if (writtenOnlyByTheProgram(GetParam())) {
+        for (const Condition c : programFileConditions) {
+            SCOPED_TRACE(conditionNames[int(c)]);
+            checkRow(Row{GetParam(), c});
+        }
+        return;
+    }
     for (int c = 0; c <= int(Condition::READ_ONLY_FOLDER); ++c) {
         const Row row{GetParam(), Condition(c)};
         SCOPED_TRACE(conditionNames[c]);
@@ -313,7 +403,8 @@ TEST_P(UserFolderTable, NoByteIsLostAndEveryProblemIsNamed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryUserFile, UserFolderTable,
-                         testing::Values(Target::SETTINGS, Target::PROFILES, Target::HIGH_SCORES, Target::SAVED_GAME, Target::CRASH_FILES),
+                         testing::Values(Target::SETTINGS, Target::PROFILES, Target::HIGH_SCORES, Target::SAVED_GAME, Target::CRASH_FILES,
+                                         Target::LOG, Target::CRASH_DUMP, Target::CRASH_LOG, Target::CRASH_LOG_OF_FATAL_ERROR),
                          [](const testing::TestParamInfo<Target>& info) { return std::string(targetNames[int(info.param)]); });
 
 }  // namespace

@@ -77,6 +77,23 @@ TEST(FileSystemTest, OpeningRefusesEverythingButARegularFile) {
     EXPECT_TRUE(std::filesystem::is_directory(folder.file("dir")));
 }
 
+TEST(FileSystemTest, WritingNeverGoesThroughASymbolicLink) {
+    TestFolder folder("vesk-fs");
+    TestFolder outside("vesk-outside");
+    writeFileBytes(outside.file("theirs"), "not the game's");
+    std::filesystem::create_symlink(outside.file("theirs"), folder.file("to a file"));
+    std::filesystem::create_symlink(outside.file("missing"), folder.file("to nothing"));
+    for (const char* name : {"to a file", "to nothing"}) {
+        int error = 0;
+        EXPECT_EQ(platform::openRegularFileForWriting(folder.file(name), error), -1) << name;
+        EXPECT_EQ(error, platform::SYMBOLIC_LINK) << name;
+        EXPECT_EQ(platform::fileErrorText(error), "it is a symbolic link, not a regular file");
+        EXPECT_TRUE(std::filesystem::is_symlink(folder.file(name))) << name;
+    }
+    EXPECT_EQ(readFileBytes(outside.file("theirs")), "not the game's");
+    EXPECT_FALSE(std::filesystem::exists(outside.file("missing")));
+}
+
 TEST(FileSystemTest, AnInjectedReadErrorMakesTheFileUnreadable) {
     TestFolder folder("vesk-fs");
     writeFileBytes(folder.file("f"), "abc");
