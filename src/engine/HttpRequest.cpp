@@ -66,7 +66,13 @@ void runRequest(std::shared_ptr<HttpRequest::Shared> shared) {
             s.errorText = format(u"Could not open internet session (error %08x)", transfer.error);
             break;
         case HttpTransfer::Outcome::SendFailed:
-            s.errorText = format(u"Could not send request (error %08x)", transfer.error);
+            if (!transfer.refusedRedirect.empty()) {
+                // Only the maker's server gets the request: a redirect elsewhere is not followed.
+                s.errorText = format(u"Could not send request: the redirect (HTTP status code %d) to %hs leaves %s (error %08x)",
+                                     transfer.refusedRedirectStatus, transfer.refusedRedirect, s.host, transfer.error);
+            } else {
+                s.errorText = format(u"Could not send request (error %08x)", transfer.error);
+            }
             break;
         case HttpTransfer::Outcome::ReadFailed:
         case HttpTransfer::Outcome::Complete:

@@ -8,6 +8,10 @@
 //
 // The owner may delete a request at any time, also while it runs: the worker then works on with
 // the data it shares with the request (kept alive until both are done with it) and stops early.
+//
+// Redirects are followed only on the host and port the request was made to, a POST keeping its
+// method and whole body; one that leads anywhere else fails the request with a text naming it. A
+// request is done only when its last step got a 2xx reply.
 
 #include <atomic>
 #include <cstdint>

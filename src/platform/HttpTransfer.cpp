@@ -2,7 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <cctype>
 #include <chrono>
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -34,6 +36,36 @@ struct Progress {
     curl_off_t lastDown = 0, lastUp = 0;
     bool stalled = false;
 };
+
+constexpr int kMaxRedirects = 10;
+
+bool isFollowedRedirect(long status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+
+// Scheme, host and port of a URL (the scheme's default port when none is given), lower case; empty
+// when it cannot be read.
+std::string originOf(const char* url) {
+    CURLU* parsed = curl_url();
+    std::string origin;
+    char* parts[3] = {};
+    if (parsed && curl_url_set(parsed, CURLUPART_URL, url, 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_SCHEME, &parts[0], 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_HOST, &parts[1], 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_PORT, &parts[2], CURLU_DEFAULT_PORT) == CURLUE_OK) {
+        origin = std::string(parts[0]) + "://" + parts[1] + ":" + parts[2];
+        for (char& c : origin) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    for (char* part : parts) curl_free(part);
+    curl_url_cleanup(parsed);
+    return origin;
+}
+
+// A server's text fit to show in a message: printable ASCII, bounded.
+std::string printable(const char* text) {
+    std::string out;
+    for (const char* p = text; *p && out.size() < 200; ++p) out.push_back(*p >= 0x20 && *p < 0x7F ? *p : '?');
+    if (std::strlen(text) > out.size()) out += "...";
+    return out;
+}
 
 size_t onData(char* data, size_t size, size_t count, void* user) {
     auto* transfer = static_cast<HttpTransfer*>(user);
@@ -77,6 +109,8 @@ bool HttpTransfer::perform() {
     status = 0;
     reply.clear();
     bReplyTooLong = false;
+    refusedRedirectStatus = 0;
+    refusedRedirect.clear();
 
     CURL* easy = curl_easy_init();
     CURLM* multi = easy ? curl_multi_init() : nullptr;
@@ -95,14 +129,11 @@ bool HttpTransfer::perform() {
     curl_easy_setopt(easy, CURLOPT_USERAGENT, userAgent.c_str());
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+    // Redirects are followed below, where their target is checked.
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1");
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMs);
-    // A server that keeps a trickle going never stalls; this ends the exchange all the same.
-    if (deadlineMs > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, deadlineMs);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onData);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
@@ -116,31 +147,71 @@ bool HttpTransfer::perform() {
         curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     }
 
-    // The multi interface wakes at least every 50 ms, so a stall or a cancel is noticed quickly.
-    curl_multi_add_handle(multi, easy);
+    const std::string origin = originOf(url.c_str());
+    std::string target = url;
+    const auto started = std::chrono::steady_clock::now();
     CURLcode result = CURLE_OK;
-    int running = 1;
-    while (running) {
-        if (curl_multi_perform(multi, &running) != CURLM_OK) {
-            result = CURLE_RECV_ERROR;
-            break;
-        }
-        if (!running) break;
-        if (curl_multi_poll(multi, nullptr, 0, 50, nullptr) != CURLM_OK) {
-            result = CURLE_RECV_ERROR;
-            break;
-        }
-    }
-    int messages = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi, &messages)) {
-        if (message->msg == CURLMSG_DONE && message->easy_handle == easy) result = message->data.result;
-    }
-    if (result == CURLE_ABORTED_BY_CALLBACK && progress.stalled) result = CURLE_OPERATION_TIMEDOUT;
-
     long code = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+    for (int redirects = 0;; ++redirects) {
+        curl_easy_setopt(easy, CURLOPT_URL, target.c_str());
+        // A server that keeps a trickle going never stalls; the deadline, over every step, ends the
+        // exchange all the same.
+        if (deadlineMs > 0) {
+            const long spent = static_cast<long>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count());
+            if (spent >= deadlineMs) {
+                result = CURLE_OPERATION_TIMEDOUT;
+                code = 0;
+                break;
+            }
+            curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, deadlineMs - spent);
+        }
+        progress.lastActivity = std::chrono::steady_clock::now();
+        progress.lastDown = progress.lastUp = 0;
+        reply.clear();
+
+        // The multi interface wakes at least every 50 ms, so a stall or a cancel is noticed quickly.
+        curl_multi_add_handle(multi, easy);
+        result = CURLE_OK;
+        int running = 1;
+        while (running) {
+            if (curl_multi_perform(multi, &running) != CURLM_OK) {
+                result = CURLE_RECV_ERROR;
+                break;
+            }
+            if (!running) break;
+            if (curl_multi_poll(multi, nullptr, 0, 50, nullptr) != CURLM_OK) {
+                result = CURLE_RECV_ERROR;
+                break;
+            }
+        }
+        int messages = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &messages)) {
+            if (message->msg == CURLMSG_DONE && message->easy_handle == easy) result = message->data.result;
+        }
+        if (result == CURLE_ABORTED_BY_CALLBACK && progress.stalled) result = CURLE_OPERATION_TIMEDOUT;
+        code = 0;
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+        char* redirect = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &redirect);
+        const std::string location = redirect ? redirect : "";
+        curl_multi_remove_handle(multi, easy);
+        if (result != CURLE_OK || !isFollowedRedirect(code) || location.empty()) break;
+        if (origin.empty() || originOf(location.c_str()) != origin) {
+            refusedRedirectStatus = static_cast<int>(code);
+            refusedRedirect = printable(location.c_str());
+            result = CURLE_TOO_MANY_REDIRECTS;
+            code = 0;
+            break;
+        }
+        if (redirects == kMaxRedirects) {
+            result = CURLE_TOO_MANY_REDIRECTS;
+            code = 0;
+            break;
+        }
+        target = location;
+    }
     status = static_cast<int>(code);
-    curl_multi_remove_handle(multi, easy);
     curl_multi_cleanup(multi);
     curl_easy_cleanup(easy);
     curl_slist_free_all(headerList);
@@ -151,8 +222,8 @@ bool HttpTransfer::perform() {
     }
     error = wininetError(result);
     // A final response whose status arrived broke off in its body; anything earlier (including a
-    // redirect whose target could not be reached) failed while sending or waiting.
-    if (code != 0 && !(code >= 300 && code < 400)) {
+    // redirect refused, or whose target could not be reached) failed while sending or waiting.
+    if (code != 0 && !isFollowedRedirect(code)) {
         outcome = Outcome::ReadFailed;
     } else {
         outcome = Outcome::SendFailed;

@@ -1,8 +1,12 @@
 #pragma once
 // One HTTP exchange over libcurl, run to its end on the calling thread: the request body is sent
-// as given (a fixed length, no chunking, no "Expect: 100-continue"), redirects are followed, and
-// the outcome is reported with WinINet-style error numbers so that callers can print them as the
-// engine always has.
+// as given (a fixed length, no chunking, no "Expect: 100-continue"), and the outcome is reported
+// with WinINet-style error numbers so that callers can print them as the engine always has.
+//
+// Redirects (301, 302, 303, 307, 308) are followed up to ten times, and only on the server the
+// request was made to (the same scheme, host and port): each step sends the same request again,
+// a POST with its whole body included. A redirect anywhere else ends the exchange unsent
+// (SendFailed, errorRedirectFailed) and names where it led in 'refusedRedirect'.
 
 #include <atomic>
 #include <cstdint>
@@ -52,6 +56,10 @@ public:
     int status = 0;           // the final status code, 0 when none arrived
     std::vector<uint8_t> reply;
     bool bReplyTooLong = false;  // the body went over maxReplyBytes
+    // A redirect refused because it left the server: its status and where it led (printable ASCII,
+    // at most 200 characters and "..."). Empty when none was.
+    int refusedRedirectStatus = 0;
+    std::string refusedRedirect;
 
     // Sets up the HTTP library once per process; call on the main thread before the first worker
     // starts (perform() calls it too).

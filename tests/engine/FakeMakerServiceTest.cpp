@@ -275,6 +275,40 @@ TEST_F(FakeMakerServiceTest, FaultsArePerPath) {
     EXPECT_EQ(replyOf(*crash), "Hello from the maker.\r\nSecond line\n");
 }
 
+// The two redirects: one to the service's other port, which answers as the service does; one back
+// to the same path, which then answers as the path does without the fault.
+TEST_F(FakeMakerServiceTest, RedirectFaultsLeadElsewhereOrBackToThePath) {
+    service.setFault(FakeMakerService::netTestPath, Fault::RedirectElsewhere);
+    auto away = send(FakeMakerService::netTestPath);
+    EXPECT_EQ(away->getState(), HttpRequest::STATE_FAILED);
+    EXPECT_EQ(wideToUtf8(away->getErrorText()), "Could not send request: the redirect (HTTP status code 307) to http://" +
+                                                    service.elsewhereHost() + "/vesk/nettest.php leaves " + service.host() +
+                                                    " (error 00002f7c)");
+    // The other port serves the paths all the same.
+    HttpRequest there(utf8ToWide(service.elsewhereHost()), u"/vesk/nettest.php");
+    there.addStandardFields();
+    there.start();
+    EXPECT_EQ(waitForResult(there), HttpRequest::STATE_DONE);
+
+    service.setFault(FakeMakerService::netTestPath, Fault::RedirectToItself);
+    auto back = send(FakeMakerService::netTestPath);
+    EXPECT_EQ(back->getState(), HttpRequest::STATE_DONE) << wideToUtf8(back->getErrorText());
+    const auto received = service.received();
+    ASSERT_EQ(received.size(), 4u);
+    const std::tuple<std::string, int, bool> expected[] = {{"/vesk/nettest.php", 307, false},
+                                                          {"/vesk/nettest.php", 200, true},
+                                                          {"/vesk/nettest.php", 302, false},
+                                                          {"/vesk/nettest.php?again", 200, false}};
+    for (size_t i = 0; i < received.size(); ++i) {
+        EXPECT_EQ(std::tie(received[i].path, received[i].status, received[i].bElsewhere), expected[i]) << i;
+        EXPECT_EQ(received[i].rejection, "") << i;
+        EXPECT_EQ(received[i].parts.size(), 4u) << i;
+    }
+    // Only the path the redirect named is taken back.
+    service.setFault(FakeMakerService::netTestPath, Fault::None);
+    EXPECT_EQ(send("/vesk/nettest.php?again")->getErrorText(), u"Failed with HTTP status code 404");
+}
+
 TEST_F(FakeMakerServiceTest, HugeBodyIsTenMegabytesOfText) {
     const std::string body = service.bodyFor(FakeMakerService::netTestPath, Fault::HugeBody);
     EXPECT_EQ(body.size(), 10u * 1024 * 1024);
@@ -292,7 +326,7 @@ TEST_F(FakeMakerServiceTest, RefusingHostRefusesConnections) {
 TEST(FakeMakerServiceNames, FaultNamesRoundTrip) {
     for (Fault f : {Fault::None, Fault::EmptyEnvelope, Fault::WrongLength, Fault::WrongDigest, Fault::WrongMagic,
                     Fault::Garbage, Fault::PlainText, Fault::ControlText, Fault::ControlEnvelope, Fault::HugeBody,
-                    Fault::Stall, Fault::Refused, Fault::NotFound}) {
+                    Fault::Stall, Fault::Refused, Fault::NotFound, Fault::Drip, Fault::RedirectElsewhere, Fault::RedirectToItself}) {
         EXPECT_EQ(FakeMakerService::faultFromName(FakeMakerService::faultName(f)), f);
     }
     EXPECT_FALSE(FakeMakerService::faultFromName("bogus"));

@@ -169,6 +169,86 @@ TEST_F(HttpRequestTest, RedirectIsFollowed) {
     EXPECT_NE(requests[1].find(" /vesk/final.php HTTP/1.1\r\n"), std::string::npos);
 }
 
+// A redirect on the same server sends the same POST again, its whole body included, whatever the
+// status: the maker's service takes only POSTs with the game's form.
+TEST_F(HttpRequestTest, RedirectOnTheSameServerKeepsThePostAndItsBody) {
+    LoopbackHttpServer::Reply final;
+    final.body = "arrived";
+    server.setReply("/vesk/final.php", final);
+    for (int status : {301, 302, 303, 307, 308}) {
+        SCOPED_TRACE(status);
+        const size_t before = server.requests().size();
+        const std::string path = "/moved" + std::to_string(status);
+        LoopbackHttpServer::Reply moved;
+        moved.status = status;
+        // Absolute, and named as the request named the server.
+        moved.headers = {"Location: http://" + server.host() + "/vesk/final.php"};
+        server.setReply(path, moved);
+        auto request = make(path);
+        request->addStandardFields();
+        request->start();
+        ASSERT_EQ(waitForResult(*request), HttpRequest::STATE_DONE) << wideToUtf8(request->getErrorText());
+        EXPECT_EQ(replyOf(*request), "arrived");
+        const auto requests = server.requests();
+        ASSERT_EQ(requests.size(), before + 2);
+        EXPECT_EQ(requests[before + 1].substr(0, requests[before + 1].find("\r\n")), "POST /vesk/final.php HTTP/1.1");
+        EXPECT_EQ(payloadOf(requests[before + 1]), bodyOf(*request));
+        EXPECT_EQ(payloadOf(requests[before]), bodyOf(*request));
+    }
+}
+
+// A redirect that leaves the server the request was made to is not followed: the request fails,
+// naming the redirect, and the other place receives nothing.
+TEST_F(HttpRequestTest, RedirectAwayFromTheServerFailsAndNamesIt) {
+    LoopbackHttpServer other;
+    LoopbackHttpServer::Reply taken;
+    taken.body = "taken elsewhere";
+    other.setDefaultReply(taken);
+    const std::string port = std::to_string(server.port());
+    struct Case {
+        int status;
+        std::string location;
+        std::string shown;  // how the error text names the target
+    } cases[] = {
+        {302, "http://" + other.host() + "/vesk/nettest.php", "http://" + other.host() + "/vesk/nettest.php"},
+        {307, "http://" + other.host() + "/vesk/nettest.php", "http://" + other.host() + "/vesk/nettest.php"},
+        {301, "//" + other.host() + "/x", "http://" + other.host() + "/x"},
+        {308, "http://localhost:" + port + "/vesk/nettest.php", "http://localhost:" + port + "/vesk/nettest.php"},
+        {303, "https://127.0.0.1:" + port + "/vesk/nettest.php", "https://127.0.0.1:" + port + "/vesk/nettest.php"},
+        {302, "http://127.0.0.1/vesk/nettest.php", "http://127.0.0.1/vesk/nettest.php"},
+        {302, "ftp://127.0.0.1:" + port + "/x", "ftp://127.0.0.1:" + port + "/x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.location);
+        LoopbackHttpServer::Reply moved;
+        moved.status = c.status;
+        moved.headers = {"Location: " + c.location};
+        server.setReply("/vesk/nettest.php", moved);
+        auto request = make("/vesk/nettest.php");
+        request->addStandardFields();
+        request->start();
+        ASSERT_EQ(waitForResult(*request), HttpRequest::STATE_FAILED);
+        EXPECT_EQ(wideToUtf8(request->getErrorText()), "Could not send request: the redirect (HTTP status code " + std::to_string(c.status) +
+                                                           ") to " + c.shown + " leaves " + server.host() + " (error 00002f7c)");
+        EXPECT_EQ(replyOf(*request), "");
+    }
+    EXPECT_TRUE(other.requests().empty());
+}
+
+TEST_F(HttpRequestTest, EndlessRedirectsFail) {
+    LoopbackHttpServer::Reply moved;
+    moved.status = 302;
+    moved.headers = {"Location: /loop"};
+    server.setReply("/loop", moved);
+    auto request = make("/loop");
+    request->addStandardFields();
+    request->start();
+    ASSERT_EQ(waitForResult(*request), HttpRequest::STATE_FAILED);
+    EXPECT_EQ(wideToUtf8(request->getErrorText()), "Could not send request (error 00002f7c)");
+    // The first request and ten redirects.
+    EXPECT_EQ(server.requests().size(), 11u);
+}
+
 // The largest reply kept (64 KiB) arrives whole, over many reads.
 TEST_F(HttpRequestTest, LargeReplyArrivesWhole) {
     LoopbackHttpServer::Reply big;

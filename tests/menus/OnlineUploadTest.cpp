@@ -106,6 +106,8 @@ struct ReplyCase {
     // Shown after the request ended: the reply lines, or the start of the error text.
     std::vector<WString> lines;
     bool bSucceeds;
+    // What the service received: the page's request, redirected back to its path when there are two.
+    size_t requests = 1;
 };
 
 using Fault = FakeMakerService::Fault;
@@ -118,6 +120,9 @@ const ReplyCase replyCases[] = {
     {"ResetUnanswered", ReplyCase::SERVICE, Fault::Refused, 0, {u"Could not send request (error "}, false},
     {"ConnectionRefused", ReplyCase::REFUSING_HOST, Fault::None, 0, {u"Could not send request (error 00002efd)"}, false},
     {"NotFound", ReplyCase::SERVICE, Fault::NotFound, 0, {u"Failed with HTTP status code 404"}, false},
+    // Nothing leaves the maker's server, and only what arrived whole counts as sent.
+    {"RedirectElsewhere", ReplyCase::SERVICE, Fault::RedirectElsewhere, 0, {/* wrapped: checked in the log */}, false},
+    {"RedirectToItself", ReplyCase::SERVICE, Fault::RedirectToItself, 0, {u"Received.", u"Thank you!"}, true, 2},
     {"EmptyBody", ReplyCase::PLAIN_SERVER, Fault::None, 204, {}, true},
     {"ServerError", ReplyCase::PLAIN_SERVER, Fault::None, 500, {u"Failed with HTTP status code 500"}, false},
 };
@@ -168,6 +173,8 @@ TEST_P(ReplyTest, ShowsTheOutcomeAndSetsNext) {
     } else {
         service.setFaultForAll(c.fault);
     }
+    service.setReplyText(FakeMakerService::scoreUploadPath, "Received.\r\nThank you!\r\n");
+    service.setReplyText(FakeMakerService::crashReportPath, "Received.\r\nThank you!\r\n");
     writeFileBytes(wideToUtf8(getCrashLogPath()), "log");
     PageHandle h = makePage(kind);
     push(h.page);
@@ -182,11 +189,18 @@ TEST_P(ReplyTest, ShowsTheOutcomeAndSetsNext) {
     }
     ASSERT_EQ((*h.request)->getState(), HttpRequest::STATE_IDLE);
     if (c.kind == ReplyCase::SERVICE) {
-        // The service took the body as the game's own form.
+        // The service took the body as the game's own form, each time, and only on its own port.
         const auto received = service.received();
-        ASSERT_EQ(received.size(), 1u);
-        EXPECT_EQ(received[0].path, wideToUtf8(h.path));
-        EXPECT_EQ(received[0].rejection, "");
+        ASSERT_EQ(received.size(), c.requests);
+        for (const auto& r : received) {
+            EXPECT_TRUE(r.path.starts_with(wideToUtf8(h.path))) << r.path;
+            EXPECT_EQ(r.rejection, "");
+            EXPECT_FALSE(r.bElsewhere);
+            // A redirected request still carried its whole form: the four fields and the file.
+            if (c.fault == Fault::RedirectElsewhere || c.fault == Fault::RedirectToItself) {
+                EXPECT_EQ(r.parts.size(), 5u);
+            }
+        }
     }
 
     std::vector<WString> expected;
@@ -198,6 +212,12 @@ TEST_P(ReplyTest, ShowsTheOutcomeAndSetsNext) {
         expected = c.lines;
         expected.push_back(text(u"CHECKCONNECTION"));
         expected.push_back(text(u"FAILED"));
+    }
+    if (c.fault == Fault::RedirectElsewhere) {
+        // The failure names the redirect, over several lines of the viewer.
+        EXPECT_NE(logText().find("MessageViewer::addMessage(): > Could not send request: the redirect (HTTP status code 307) to http://" +
+                                 service.elsewhereHost() + wideToUtf8(h.path) + " leaves " + service.host() + " (error 00002f7c)\r\n"),
+                  std::string::npos);
     }
     std::vector<WString> got = lastShown(h.viewer, expected.size());
     // Error numbers that depend on how the connection broke are compared by their start.
@@ -220,6 +240,10 @@ TEST_P(ReplyTest, ShowsTheOutcomeAndSetsNext) {
         EXPECT_EQ(stack->getTopContext(), nullptr);
     }
     EXPECT_FALSE(stack->bQuit && stack->getTopContext());
+    // The crash files go only with a report that was sent; a failed one is kept for the next start.
+    if (kind == PageKind::CRASH) {
+        EXPECT_EQ(exists(getCrashLogPath()), !c.bSucceeds);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPages, ReplyTest,

@@ -6,7 +6,9 @@
 #      the start after that shows no report;
 #   2. a run ended by the crash hot key Ctrl+Alt+X leaves its crash log and screenshot; with the
 #      service refusing every connection the upload fails, CANCEL keeps the files and the report
-#      returns at the next start, where the working service takes them and FINISH removes them.
+#      returns at the next start; with the service redirecting it to another port it fails again,
+#      goes nowhere else and is kept; at the start after that the working service takes the files
+#      and FINISH removes them.
 # Every wait is for a log line or a file, with generous limits for a loaded machine.
 #
 # Usage: crash_report_test.sh PROGRAM SERVICE_PROGRAM [SCREENSHOT_FOLDER]
@@ -298,6 +300,21 @@ wait_for "> Failed." "$log" 60 || fail "no failure shown"
 click $CANCEL
 stop_game
 [ -e "$crashlog" ] && [ -e "$shot" ] || fail "CANCEL after a failed upload removed the files"
+
+step "round 2: the service redirects elsewhere"
+# A 307 to another port: the report must not follow it there, fails, and is kept.
+start_service elsewhere --fault redirect-elsewhere
+start_game redirected
+grep -qF "> Oops!" "$log" || fail "the report did not come back after the failure"
+click_until "> Uploading error data (" $NEXT || fail "NEXT did not start the upload"
+wait_for "> Failed." "$log" 60 || fail "no failure shown after the redirect"
+grep -qF "> Could not send request: the redirect (HTTP status code 307) to http://127.0.0.1:" "$log" || fail "the failure does not name the redirect"
+grep -qF "> Done." "$log" && fail "the redirected report was called done"
+click $CANCEL
+stop_game
+[ -e "$crashlog" ] && [ -e "$shot" ] || fail "the redirected report removed the files"
+grep -q "crashreport.php 307" "$work/rec.elsewhere/requests.txt" || fail "the service saw no report"
+grep -q " elsewhere$" "$work/rec.elsewhere/requests.txt" && fail "the report reached the other port"
 
 step "round 2: sent at the next start"
 host=$ok_host

@@ -36,6 +36,8 @@ const FaultName faultNames[] = {
     {FakeMakerService::Fault::Refused, "refused"},
     {FakeMakerService::Fault::NotFound, "not-found"},
     {FakeMakerService::Fault::Drip, "drip"},
+    {FakeMakerService::Fault::RedirectElsewhere, "redirect-elsewhere"},
+    {FakeMakerService::Fault::RedirectToItself, "redirect-to-itself"},
 };
 
 // A string literal with the NUL bytes inside it.
@@ -121,7 +123,8 @@ FakeMakerService::FakeMakerService()
         throw std::runtime_error("FakeMakerService: cannot bind a refusing port");
     }
     refusedPort = ntohs(addr.sin_port);
-    server.setHandler([this](const std::string& path, const std::string& request) { return answer(path, request); });
+    server.setHandler([this](const std::string& path, const std::string& request) { return answer(path, request, false); });
+    elsewhere.setHandler([this](const std::string& path, const std::string& request) { return answer(path, request, true); });
 }
 
 FakeMakerService::~FakeMakerService() {
@@ -229,7 +232,9 @@ std::string FakeMakerService::bodyFor(const std::string& path, Fault fault) {
         }
         case Fault::Stall:
         case Fault::Refused:
-        case Fault::NotFound: return "";
+        case Fault::NotFound:
+        case Fault::RedirectElsewhere:
+        case Fault::RedirectToItself: return "";
     }
     return "";
 }
@@ -351,9 +356,13 @@ std::string FakeMakerService::sealScoreRecord(std::string record) {
     return record;
 }
 
-LoopbackHttpServer::Reply FakeMakerService::answer(const std::string& path, const std::string& request) {
+LoopbackHttpServer::Reply FakeMakerService::answer(const std::string& fullPath, const std::string& request, bool bElsewhere) {
+    // Only the redirect to itself adds a query; the service knows no other.
+    const bool bAgain = fullPath.ends_with("?again");
+    const std::string path = bAgain ? fullPath.substr(0, fullPath.size() - 6) : fullPath;
     Received entry;
-    entry.path = path;
+    entry.path = fullPath;
+    entry.bElsewhere = bElsewhere;
     entry.method = request.substr(0, request.find(' '));
     const size_t headEnd = request.find("\r\n\r\n");
     const std::string head = request.substr(0, headEnd);
@@ -361,15 +370,18 @@ LoopbackHttpServer::Reply FakeMakerService::answer(const std::string& path, cons
     entry.bodyLength = body.size();
 
     Fault fault = Fault::None;
-    {
+    if (!bElsewhere) {
         std::lock_guard lock(mutex);
         const auto it = faults.find(path);
         if (it != faults.end()) fault = it->second;
         else if (faultForAll) fault = *faultForAll;
     }
+    // The request the redirect to itself sent back: answered as the path is without the fault.
+    const bool bSentBack = bAgain && fault == Fault::RedirectToItself;
+    if (bSentBack) fault = Fault::None;
 
     LoopbackHttpServer::Reply reply;
-    const bool bKnownPath = path == netTestPath || path == scoreUploadPath || path == crashReportPath;
+    const bool bKnownPath = (path == netTestPath || path == scoreUploadPath || path == crashReportPath) && bAgain == bSentBack;
     if (fault == Fault::Stall) {
         reply.bHang = true;
     } else if (fault == Fault::Refused) {
@@ -385,6 +397,14 @@ LoopbackHttpServer::Reply FakeMakerService::answer(const std::string& path, cons
         entry.rejection = "content type is not the game's multipart form";
     } else if (!parseBody(path, body, entry.parts, entry.rejection)) {
         reply.status = 400;
+    } else if (fault == Fault::RedirectElsewhere) {
+        reply.status = 307;
+        reply.headers = {"Location: http://" + elsewhere.host() + path};
+        reply.body = "Moved\r\n";
+    } else if (fault == Fault::RedirectToItself) {
+        reply.status = 302;
+        reply.headers = {"Location: " + path + "?again"};
+        reply.body = "Moved\r\n";
     } else {
         reply.body = bodyFor(path, fault);
         if (fault == Fault::Drip) reply.dripEveryMs = 200;

@@ -13,7 +13,9 @@
 //                                crashNetTraffic, each at most once and in this order
 //
 // Each path can be given a fault that shapes its answer. Accepted and refused requests are both
-// recorded, with their parts, for the tests to look at.
+// recorded, with their parts, for the tests to look at. A second server on another port answers
+// as the service does (without faults): the place the redirect fault sends requests to, and where
+// none of the game's should arrive.
 
 #include <cstdint>
 #include <map>
@@ -48,6 +50,9 @@ public:
         Refused,         // reads the request, then resets the connection unanswered
         NotFound,        // status 404
         Drip,            // status 200 at once, then the plain text a byte every 200 ms: never a stall
+        RedirectElsewhere,  // 307 to the same path on the other port, which answers normally
+        RedirectToItself,   // 302 to the same path with "?again" added; a request there gets the
+                            // path's normal answer
     };
 
     // The name used on the program's command line ("wrong-length", ...), and back.
@@ -68,6 +73,7 @@ public:
         std::string rejection;  // why a body was refused (status 400), else empty
         size_t bodyLength = 0;
         std::vector<Part> parts;  // all parts, standard fields included
+        bool bElsewhere = false;  // arrived at the other port
     };
 
     FakeMakerService();
@@ -81,6 +87,8 @@ public:
     // "127.0.0.1:port" of a socket that is bound but never listens: every connection is refused.
     std::string refusingHost() const;
     uint16_t refusingPort() const { return refusedPort; }
+    // "127.0.0.1:port" of the other server.
+    std::string elsewhereHost() const { return elsewhere.host(); }
 
     void setFault(const std::string& path, Fault fault);
     void setFaultForAll(Fault fault);
@@ -107,7 +115,7 @@ public:
     static std::string sealScoreRecord(std::string record);
 
 private:
-    LoopbackHttpServer::Reply answer(const std::string& path, const std::string& request);
+    LoopbackHttpServer::Reply answer(const std::string& path, const std::string& request, bool bElsewhere);
 
     int refusingFd = -1;
     uint16_t refusedPort = 0;
@@ -118,6 +126,7 @@ private:
     std::string plainText = "Hello from the maker.\r\nSecond line\n";
     std::map<std::string, std::string> replyTexts;
     std::vector<Received> log;
-    // Last, so that it is destroyed first: its thread ends before the state it uses goes.
+    // Last, so that they are destroyed first: their threads end before the state they use goes.
     LoopbackHttpServer server;
+    LoopbackHttpServer elsewhere;
 };

@@ -124,8 +124,8 @@ struct NetworkWizardTest : ScreenTest {
     }
 };
 
-std::vector<WString> failed(const char16_t* error) {
-    return {error, AppText::text(u"CHECKCONNECTION"), AppText::text(u"NETTESTFAIL1")};
+std::vector<WString> failed(WStringView error) {
+    return {WString(error), AppText::text(u"CHECKCONNECTION"), AppText::text(u"NETTESTFAIL1")};
 }
 
 }  // namespace
@@ -192,6 +192,13 @@ TEST_F(NetworkWizardTest, EachAnswerShowsItsOutcome) {
         {"drip", Fault::Drip, false, failed(u"Could not read reply (error 00002ee2)"), nullptr, u"0.0.0.0:0"},
         {"refused", Fault::None, true, failed(u"Could not send request (error 00002efd)"), nullptr, u"0.0.0.0:0"},
         {"404", Fault::NotFound, false, failed(u"Failed with HTTP status code 404"), nullptr, u"0.0.0.0:0"},
+        // The test never leaves the maker's server, and a redirect on it keeps the request whole.
+        {"redirect elsewhere", Fault::RedirectElsewhere, false,
+         failed(utf8ToWide("Could not send request: the redirect (HTTP status code 307) to http://" + service.elsewhereHost() +
+                           "/vesk/nettest.php leaves " + service.host() + " (error 00002f7c)")),
+         nullptr, u"0.0.0.0:0"},
+        {"redirect to itself", Fault::RedirectToItself, false,
+         {text(u"NETTESTSUCCESS"), u"Welcome, player!", text(u"DONEDOT")}, nullptr, u"1.2.3.4:5"},
     };
     service.setNetTestPayload("masterServer=1.2.3.4:5\r\nmessage=Welcome, player!\r\n");
     for (const Case& c : cases) {
@@ -215,6 +222,7 @@ TEST_F(NetworkWizardTest, EachAnswerShowsItsOutcome) {
         }
         EXPECT_EQ(masterServer(), c.master);
         EXPECT_EQ(config().masterServer.family, 2);
+        for (const auto& r : service.received()) EXPECT_FALSE(r.bElsewhere) << r.path;
         // Nothing a server sent reaches the log as a control character.
         const std::string log = logText().substr(logMark);
         EXPECT_EQ(log.find('\x1e'), std::string::npos);

@@ -6,8 +6,9 @@
 // Prints the port on stdout once it listens (with --fault refused, the port of a socket that
 // refuses every connection), then serves until SIGTERM or SIGINT. With --record, every request is
 // written to DIR as it arrives: a line per request in DIR/requests.txt ("index path status
-// body-length", then one indented "name<TAB>file name<TAB>size" line per part) and each part's
-// bytes in DIR/<index>-<name>.bin.
+// body-length", with " elsewhere" added for one that arrived at the other port the redirect fault
+// leads to, then one indented "name<TAB>file name<TAB>size" line per part) and each part's bytes in
+// DIR/<index>-<name>.bin.
 
 #include <signal.h>
 
@@ -24,13 +25,13 @@ namespace {
 int usage() {
     std::cerr << "usage: fake_maker_service [--fault NAME | --fault /path=NAME]... [--payload INI] [--record DIR]\n"
                  "faults: none empty-envelope wrong-length wrong-digest wrong-magic garbage plain-text control-text\n"
-                 "        control-envelope huge-body stall refused not-found\n";
+                 "        control-envelope huge-body stall refused not-found drip redirect-elsewhere redirect-to-itself\n";
     return 2;
 }
 
 void record(const std::string& dir, size_t index, const FakeMakerService::Received& r) {
     std::ofstream list(dir + "/requests.txt", std::ios::app | std::ios::binary);
-    list << index << ' ' << r.path << ' ' << r.status << ' ' << r.bodyLength << '\n';
+    list << index << ' ' << r.path << ' ' << r.status << ' ' << r.bodyLength << (r.bElsewhere ? " elsewhere" : "") << '\n';
     for (const FakeMakerService::Part& part : r.parts) {
         list << '\t' << part.name << '\t' << part.fileName << '\t' << part.data.size() << '\n';
         std::ofstream bytes(dir + "/" + std::to_string(index) + "-" + part.name + ".bin", std::ios::binary);
