@@ -90,7 +90,9 @@ bool hasDisplay() {
 }
 
 void writeErrorReport(const std::string& title, const std::string& textUtf8) {
-    const std::string text = title + ":\n" + textUtf8 + "\n";
+    // A fatal error's report begins "Error: ..." already: the title is not said twice.
+    const std::string head = title + ":";
+    const std::string text = (textUtf8.starts_with(head) ? "" : head + "\n") + textUtf8 + "\n";
     size_t done = 0;
     while (done < text.size()) {
         const ssize_t n = write(STDERR_FILENO, text.data() + done, text.size() - done);

@@ -25,9 +25,9 @@ uint32_t millisecondClock();
 void returnFreeMemory();
 // True when a display can show windows (an X or Wayland display is set).
 bool hasDisplay();
-// Writes a report to standard error: "<title>:" on a line of its own, then the text, in one
-// write. Message boxes may not show (no desktop, a broken display), and the report must be
-// readable somewhere all the same.
+// Writes a report to standard error in one write: the text, after "<title>:" on a line of its own
+// unless the text begins with "<title>:" itself. Message boxes may not show (no desktop, a broken
+// display), and the report must be readable somewhere all the same.
 void writeErrorReport(const std::string& title, const std::string& textUtf8);
 
 // Whether an error box was shown, and why not.

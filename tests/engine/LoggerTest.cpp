@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -142,12 +143,15 @@ TEST_F(ErrorManagerDeathTest, ReportGoesToStandardErrorAndTheLogSaysWhyNoBoxShow
                 QEL_FATAL(u"Track::init", u"Could not find resource '%s'.", u"car:9");
             },
             testing::ExitedWithCode(255),
-            R"(Error:
-Error: Could not find resource 'car:9'\.
+            // The report says "Error:" once, at its start.
+            testing::AllOf(testing::ContainsRegex(R"(Error: Could not find resource 'car:9'\.
  Function: Track::init\(\)
  File: LoggerTest\.cpp
  Line: [0-9]+
-)")
+)"),
+                           testing::Truly([](const std::string& text) {
+                               return text.find("Error:") != std::string::npos && text.find("Error:") == text.rfind("Error:");
+                           })))
             << c.what;
         const std::string log = readFileBytes(wideToUtf8(getCrashLogPath()));
         const size_t box = log.find(c.logged);
