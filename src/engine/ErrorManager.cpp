@@ -8,6 +8,7 @@
 
 #include "engine/Logger.h"
 #include "engine/Qel.h"
+#include "platform/ErrorBox.h"
 #include "platform/System.h"
 
 QEL_IMPLEMENT_CLASS(ErrorManager, nullptr, nullptr)

@@ -10,6 +10,7 @@
 #include "engine/Utilities.h"
 #include "media/QelInput.h"
 #include "platform/CrashHandler.h"
+#include "platform/ErrorBox.h"
 #include "platform/InstanceLock.h"
 #include "platform/PageOpener.h"
 #include "platform/System.h"
@@ -28,6 +29,8 @@ bool applicationExists() { return shellApplication.exists && shellApplication.ex
 }  // namespace
 
 int shellMain(int argc, char** argv) {
+    // A run of the program that only shows a fatal-error box for another ends here.
+    platform::runErrorBoxModeIfAsked(argc, argv);
     platform::installCrashHandler(wideToUtf8(getCrashDumpPath()), wideToUtf8(getProductName()));
     programFileName = getFileName(utf8ToWide(argc > 0 ? argv[0] : ""));
     // The running executable's own name (argv[0] may be a link or a bare command).

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The fatal-error box of the real program under Xvfb: a crash asked for with Ctrl+Alt+X in the
-# main menu shows the box, which waits for OK; SIGTERM or SIGHUP while it waits ends the program
-# as OK would: the box goes, the log says so and is copied to the crash log, the crash screenshot
-# is there, and the status is 255. Every wait is for a log line, a file or a window.
+# main menu shows the box, a fresh run of the program in its box-only mode, which waits for OK;
+# SIGTERM or SIGHUP while it waits ends the program as OK would: the box goes, the log says so and
+# is copied to the crash log, the crash screenshot is there, and the status is 255. Every wait is
+# for a log line, a file or a window.
 #
 # Usage: fatal_error_box_test.sh PROGRAM [SIGNAL...]   (TERM and HUP by default)
 set -u
@@ -94,6 +95,11 @@ for sig in "${signals[@]}"; do
   done
   [ -n "$box" ] || fail "no error box"
   grep -qF "Forced exit." "$log" && fail "the program went on before the box was answered"
+  # The box is the program started afresh in its box-only mode, not a copy made by fork() alone,
+  # which a lock held by another of the game's threads at the fork could freeze.
+  child=$(pgrep -P "$pid" | head -n 1)
+  [ -n "$child" ] || fail "the box has no process of its own"
+  tr '\0' '\n' <"/proc/$child/cmdline" | sed -n 2p | grep -qx -- "--error-box" || fail "the box's process is not a fresh start in box-only mode"
   kill "-$sig" "$pid"
   for _ in $(seq 1 1200); do running "$pid" || break; sleep 0.05; done
   running "$pid" && fail "SIG$sig did not end the program while the box waited"

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Cursor.h"
+#include "platform/ErrorBox.h"
 #include "platform/System.h"
 #include "platform/WindowInputEvents.h"
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "media/QelGraphics.h"
+#include "platform/ErrorBox.h"
 #include "support/RecordingDirect3D.h"
 #include "support/TestFolder.h"
 
@@ -26,6 +27,8 @@ extern "C" const char* __lsan_default_suppressions() {
 extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
 
 int main(int argc, char** argv) {
+    // A fatal error's box is this program again in its box-only mode.
+    platform::runErrorBoxModeIfAsked(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     testing::GTEST_FLAG(death_test_style) = "threadsafe";
     std::unique_ptr<TestFolder> dataHome;
