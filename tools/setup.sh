@@ -13,8 +13,9 @@ packages=(
   xvfb xauth libgl1-mesa-dri xdotool x11-utils
   # The peak of the heap in the whole-program measures.
   heaptrack
-  # The core fonts of the system's own message box (the fatal-error box) under Xvfb.
-  xfonts-base
+  # The core fonts of the system's own message box (the fatal-error box) under Xvfb, and the X
+  # library that measures its lines in them.
+  xfonts-base libx11-dev
 )
 
 missing=()

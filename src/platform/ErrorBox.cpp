@@ -1,6 +1,7 @@
 #include "platform/ErrorBox.h"
 
 #include <SDL.h>
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -9,8 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -30,7 +33,95 @@ constexpr int kReasonDescriptor = 3;
 // The longest report handed to the box (an argument may be at most 128 KiB); the whole report is
 // on standard error and in the log.
 constexpr size_t kMaxBoxText = 64 * 1024;
+// Room beside the longest line that the system's box takes for its frame, and below the lines for
+// its button and margins, in pixels.
+constexpr int kSideRoom = 80;
+constexpr int kButtonRoom = 140;
+// The font of the system's box (SDL's box on X11), to measure lines as it draws them.
+constexpr char kBoxFont[] = "-*-*-medium-r-normal--*-120-*-*-*-*-*-*";
+
 std::atomic<bool> boxModeAvailable{false};
+
+// Length of the UTF-8 sequence that begins with this byte (1 for a stray continuation byte).
+size_t sequenceLength(unsigned char lead) {
+    if (lead >= 0xF0) return 4;
+    if (lead >= 0xE0) return 3;
+    if (lead >= 0xC0) return 2;
+    return 1;
+}
+
+// The longest start of 'text' (whole characters) no wider than maxWidth; at least one character.
+size_t fittingPrefix(std::string_view text, int maxWidth, const std::function<int(std::string_view)>& width) {
+    size_t fits = 0;
+    for (size_t at = 0; at < text.size();) {
+        const size_t next = std::min(text.size(), at + sequenceLength(static_cast<unsigned char>(text[at])));
+        if (fits > 0 && width(text.substr(0, next)) > maxWidth) break;
+        fits = at = next;
+    }
+    return fits;
+}
+
+void breakLine(std::string_view line, int maxWidth, const std::function<int(std::string_view)>& width, std::vector<std::string>& out) {
+    while (width(line) > maxWidth) {
+        const size_t fits = fittingPrefix(line, maxWidth, width);
+        // After the last blank that still fits, unless only leading blanks come before it.
+        size_t cut = fits;
+        const size_t blank = line.substr(0, std::min(line.size(), fits + 1)).find_last_of(' ');
+        const size_t firstText = line.find_first_not_of(' ');
+        if (blank != std::string_view::npos && firstText != std::string_view::npos && blank > firstText) cut = blank;
+        std::string_view head = line.substr(0, cut);
+        while (!head.empty() && head.back() == ' ') head.remove_suffix(1);
+        out.emplace_back(head);
+        line.remove_prefix(cut);
+        while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+        if (line.empty()) return;
+    }
+    out.emplace_back(line);
+}
+
+// The width of a line as the system's box draws it: with its X font set where there is one,
+// else a generous estimate per character.
+class BoxFont {
+public:
+    BoxFont() {
+        // The box reads text in the user's locale, as SDL's box does.
+        std::setlocale(LC_ALL, "");
+        display = XOpenDisplay(nullptr);
+        if (!display) return;
+        char** missing = nullptr;
+        int missingCount = 0;
+        char* fallback = nullptr;
+        fontSet = XCreateFontSet(display, kBoxFont, &missing, &missingCount, &fallback);
+        if (missing) XFreeStringList(missing);
+    }
+    ~BoxFont() {
+        if (fontSet) XFreeFontSet(display, fontSet);
+        if (display) XCloseDisplay(display);
+    }
+    BoxFont(const BoxFont&) = delete;
+    BoxFont& operator=(const BoxFont&) = delete;
+
+    int width(std::string_view text) const {
+        if (!fontSet) {
+            int characters = 0;
+            for (const char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+            return characters * 12;
+        }
+        XRectangle ink{}, logical{};
+        Xutf8TextExtents(fontSet, text.data(), static_cast<int>(text.size()), &ink, &logical);
+        return logical.width;
+    }
+    int lineHeight() const {
+        if (!fontSet) return 20;
+        XRectangle ink{}, logical{};
+        Xutf8TextExtents(fontSet, "Ag", 2, &ink, &logical);
+        return logical.height + 2;
+    }
+
+private:
+    Display* display = nullptr;
+    XFontSet fontSet = nullptr;
+};
 
 [[noreturn]] void failBox(const char* why) {
     const std::string text = why && *why ? why : "the system could not show it";
@@ -38,12 +129,27 @@ std::atomic<bool> boxModeAvailable{false};
     _exit(1);
 }
 
-// The box-only mode: the system's box with the report.
+// The box-only mode: the report fitted to the first screen, then the system's box.
 [[noreturn]] void runBox(pid_t parent, const char* title, const char* text) {
     // The box goes with the program that asked for it.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(1);
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr) != 0) failBox(SDL_GetError());
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) failBox(SDL_GetError());
+    SDL_Rect screen{0, 0, 1024, 768};
+    SDL_GetDisplayBounds(0, &screen);
+    std::string fitted;
+    {
+        const BoxFont font;
+        std::vector<std::string> lines =
+            fitLines(text, std::max(100, screen.w - kSideRoom), [&](std::string_view piece) { return font.width(piece); });
+        const size_t maxLines = static_cast<size_t>(std::max(1, (screen.h - kButtonRoom) / font.lineHeight()));
+        if (lines.size() > maxLines) {
+            lines.resize(maxLines);
+            lines.back() = "...";
+        }
+        for (const std::string& line : lines) fitted += (fitted.empty() ? "" : "\n") + line;
+    }
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, fitted.c_str(), nullptr) != 0) failBox(SDL_GetError());
     _exit(0);
 }
 
@@ -161,6 +267,19 @@ ErrorBoxResult showBoxProcess(const std::string& title, const std::string& textU
 }
 
 }  // namespace
+
+std::vector<std::string> fitLines(std::string_view textUtf8, int maxWidth, const std::function<int(std::string_view)>& width) {
+    std::vector<std::string> out;
+    for (;;) {
+        const size_t end = textUtf8.find('\n');
+        std::string_view line = textUtf8.substr(0, end);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        breakLine(line, maxWidth, width, out);
+        if (end == std::string_view::npos) break;
+        textUtf8.remove_prefix(end + 1);
+    }
+    return out;
+}
 
 void runErrorBoxModeIfAsked(int argc, char** argv) {
     if (argc == 5 && std::strcmp(argv[1], kBoxMode) == 0) runBox(static_cast<pid_t>(std::atol(argv[2])), argv[3], argv[4]);

@@ -3,9 +3,13 @@
 // its own. The box is the system's message box (SDL's); it runs in a fresh process started from
 // the program's own executable in its box-only mode, never in a copy of the failing program made
 // by fork() alone, where a lock that another thread held at the fork (the display library's, the
-// allocator's) would freeze it.
+// allocator's) would freeze it. Its lines are broken to the screen's width so that the whole box,
+// as wide as its longest line, lies on the screen.
 
+#include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -30,5 +34,11 @@ ErrorBoxResult showErrorBox(const std::string& title, const std::string& textUtf
 // with, shows the box and ends the process (status 0 after OK; 1, with the reason on descriptor 3,
 // when the box cannot be shown). Otherwise it only records that this program can show the box.
 void runErrorBoxModeIfAsked(int argc, char** argv);
+
+// The lines of a text broken so that none is wider than maxWidth, as 'width' measures a piece of
+// UTF-8 text: a line too wide is broken after a blank where it can be, and a word too wide for a
+// line of its own (a long path) is cut between characters. Blanks at a break are dropped; a line's
+// leading blanks are kept. Never empty for a non-empty text.
+std::vector<std::string> fitLines(std::string_view textUtf8, int maxWidth, const std::function<int(std::string_view)>& width);
 
 }  // namespace platform

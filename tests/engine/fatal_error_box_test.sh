@@ -5,7 +5,13 @@
 # is copied to the crash log, the crash screenshot is there, and the status is 255. Every wait is
 # for a log line, a file or a window.
 #
-# Usage: fatal_error_box_test.sh PROGRAM [SIGNAL...]   (TERM and HUP by default)
+# With "long-path" instead of signals: the program installed in a folder whose path is 300
+# characters long, without its data archive, fails at start; its box, a fresh run of the program
+# in its box-only mode, lies whole on the 1280 by 1024 screen with the report broken over its
+# lines; standard error has the whole report and says "Error:" once; SIGINT ends the program with
+# status 255 and the crash log complete.
+#
+# Usage: fatal_error_box_test.sh PROGRAM [SIGNAL... | long-path]   (TERM and HUP by default)
 set -u
 exe="$1"
 shift
@@ -55,6 +61,70 @@ box_windows() { xwininfo -root -tree 2>/dev/null | grep -F '"Error": '; }
 running() { local state; state=$(ps -o stat= -p "$1" 2>/dev/null); [ -n "$state" ] && [ "${state#Z}" = "$state" ]; }
 # press, frame_sync and type_text.
 source "$(dirname "$0")/../support/program_keys.sh"
+# wait_for_box: until the box of the program $pid is up, its window in $box.
+wait_for_box() {
+  box=
+  for _ in $(seq 1 1200); do
+    box=$(box_windows | head -n 1)
+    [ -n "$box" ] && break
+    if grep -qF "The message box could not be shown" "$log" 2>/dev/null; then
+      echo "SKIP: the system's message box cannot show here: $(grep -F "could not be shown" "$log")"
+      exit 77
+    fi
+    kill -0 "$pid" 2>/dev/null || fail "the program ended without waiting for OK"
+    sleep 0.05
+  done
+  [ -n "$box" ] || fail "no error box"
+  # The box is the program started afresh in its box-only mode, not a copy made by fork() alone,
+  # which a lock held by another of the game's threads at the fork could freeze.
+  local child
+  child=$(pgrep -P "$pid" | head -n 1)
+  [ -n "$child" ] || fail "the box has no process of its own"
+  tr '\0' '\n' <"/proc/$child/cmdline" | sed -n 2p | grep -qx -- "--error-box" || fail "the box's process is not a fresh start in box-only mode"
+}
+# end_by SIGNAL: the signal while the box waits ends the program $pid as OK would, with status 255,
+# and the box goes with it.
+end_by() {
+  kill "-$1" "$pid"
+  for _ in $(seq 1 1200); do running "$pid" || break; sleep 0.05; done
+  running "$pid" && fail "SIG$1 did not end the program while the box waited"
+  wait "$pid"; status=$?
+  pid=
+  [ "$status" -eq 255 ] || fail "exit status $status after SIG$1"
+  for _ in $(seq 1 200); do [ -z "$(box_windows)" ] && break; sleep 0.05; done
+  [ -z "$(box_windows)" ] || fail "the box outlived the program"
+}
+
+if [ "${signals[0]}" = long-path ]; then
+  sig=long-path
+  folder="$work/install"
+  while [ ${#folder} -lt 300 ]; do folder="$folder/install-folder-of-the-game"; done
+  folder=${folder:0:300}
+  mkdir -p "$folder"
+  # The program and its settings, without the data archive.
+  ln "$exe" "$folder/$product" 2>/dev/null || cp "$exe" "$folder/$product"
+  cp "$(dirname "$exe")/$product.cfg.static" "$folder/"
+  data="$work/data.long"
+  log="$data/Morvane studios/$product/1.47/$product.log"
+  VESK_DATA_HOME="$data" "$folder/$product" >/dev/null 2>"$work/stderr.$sig" &
+  pid=$!
+  wait_for_box
+  read -r screen_w screen_h < <(xwininfo -root | awk '/^  Width:/ {w=$2} /^  Height:/ {h=$2} END {print w, h}')
+  read -r x y w h < <(xwininfo -id "$(echo "$box" | awk '{print $1}')" |
+    awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} /^  Width:/ {w=$2} /^  Height:/ {h=$2} END {print x, y, w, h}')
+  echo "box ${w}x${h} at ($x, $y) on a ${screen_w}x${screen_h} screen"
+  [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le "$screen_w" ] && [ $((y + h)) -le "$screen_h" ] ||
+    fail "the box (${w}x${h} at $x,$y) does not lie within the ${screen_w}x${screen_h} screen"
+  end_by INT
+  grep -qF "Error: Failed to open file '$folder/$product.dat'" "$work/stderr.$sig" || fail "the whole report is not on standard error"
+  [ "$(grep -o "Error:" "$work/stderr.$sig" | wc -l)" -eq 1 ] || fail "standard error does not say \"Error:\" once"
+  crashlog="$data/Morvane studios/$product/1.47/crash.$product.log"
+  for line in "Failed to open file '$folder/$product.dat'" "The message box was closed by signal 2." "Forced exit."; do
+    grep -qF -- "$line" "$crashlog" || fail "the crash log lacks '$line'"
+  done
+  echo "PASS"
+  exit 0
+fi
 
 for sig in "${signals[@]}"; do
   echo "== SIG$sig"
@@ -82,30 +152,9 @@ for sig in "${signals[@]}"; do
   done
   wait_for "Crash requested." 5 || fail "the crash hot key was not taken"
   # The box comes up and waits.
-  box=
-  for _ in $(seq 1 1200); do
-    box=$(box_windows | head -n 1)
-    [ -n "$box" ] && break
-    if grep -qF "The message box could not be shown" "$log" 2>/dev/null; then
-      echo "SKIP: the system's message box cannot show here: $(grep -F "could not be shown" "$log")"
-      exit 77
-    fi
-    kill -0 "$pid" 2>/dev/null || fail "the program ended without waiting for OK"
-    sleep 0.05
-  done
-  [ -n "$box" ] || fail "no error box"
+  wait_for_box
   grep -qF "Forced exit." "$log" && fail "the program went on before the box was answered"
-  # The box is the program started afresh in its box-only mode, not a copy made by fork() alone,
-  # which a lock held by another of the game's threads at the fork could freeze.
-  child=$(pgrep -P "$pid" | head -n 1)
-  [ -n "$child" ] || fail "the box has no process of its own"
-  tr '\0' '\n' <"/proc/$child/cmdline" | sed -n 2p | grep -qx -- "--error-box" || fail "the box's process is not a fresh start in box-only mode"
-  kill "-$sig" "$pid"
-  for _ in $(seq 1 1200); do running "$pid" || break; sleep 0.05; done
-  running "$pid" && fail "SIG$sig did not end the program while the box waited"
-  wait "$pid"; status=$?
-  pid=
-  [ "$status" -eq 255 ] || fail "exit status $status after SIG$sig"
+  end_by "$sig"
   number=$(kill -l "$sig")
   grep -qF "ErrorManager::error(): The message box was closed by signal $number." "$log" || fail "the signal is not logged"
   crashlog="$user/crash.$product.log"
@@ -114,8 +163,5 @@ for sig in "${signals[@]}"; do
   done
   [ -s "$user/crash.$product.jpg" ] || fail "no crash screenshot"
   grep -qF "Crash requested." "$work/stderr.$sig" || fail "the report is not on standard error"
-  # The box went with the program.
-  for _ in $(seq 1 200); do [ -z "$(box_windows)" ] && break; sleep 0.05; done
-  [ -z "$(box_windows)" ] || fail "the box outlived the program"
 done
 echo "PASS"
