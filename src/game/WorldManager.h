@@ -88,8 +88,9 @@ public:
     // won level advances the profile, except the last level of the game, which ends the campaign.
     void onLevelResult(int result);
 
-    // The menu's handling, a press on the hovered town nearest the pointer (one town a press),
-    // then the map train's glide, the next level's place and the smoke.
+    // The town under the pointer first (of the reached towns whose hit circles hold the pointer,
+    // the one nearest it), then the menu's handling, a press on that town, then the map train's
+    // glide, the next level's place and the smoke.
     void tickContents(double total, double dt) override;
     // The curtain opened, the menu music, then what the last result asks for (a game over, a new
     // town, the end of the campaign), then the user data saved.
@@ -102,6 +103,9 @@ public:
     TrackPath mapPath;
     TrackStrip* pStrip = nullptr;
     WorldMapMarker* stages[STAGE_COUNT] = {};
+    // The one town the pointer is on this frame, or null: neighbouring towns' hit circles overlap,
+    // and only this one is lit, named and pressed.
+    WorldMapMarker* pPointedTown = nullptr;
     // The sparks of hovered towns.
     QelBase* pEffectsLayer = nullptr;
     // The map train and its smoke.
@@ -122,6 +126,9 @@ public:
     bool bGameCompleted = false;
 
 private:
+    // The reached town whose hit circle holds the pointer nearest the pointer (the first of
+    // equals), or null.
+    WorldMapMarker* findPointedTown();
     // The player whose game this is; null without an application object.
     static ProfileData* currentProfile();
     // Brings the profile's counters into the range the map can show.

@@ -57,15 +57,21 @@ bool WorldMapMarker::isReached() const {
     return profile && firstLevel <= profile->highestLevel();
 }
 
+bool WorldMapMarker::isUnderPointer() {
+    Context* context = qel ? qel->pCurrentContext : nullptr;
+    if (!context || !isReached()) return false;
+    return isPointInsideCollisionBounds(Vector3(context->pointerWorldPos[0], context->pointerWorldPos[1], 0.0f));
+}
+
 void WorldMapMarker::update(double time, double dt) {
     bEnabled = isReached();
-    Context* context = qel ? qel->pCurrentContext : nullptr;
     QelInput* input = qel ? qel->pQelInput : nullptr;
-    const Vector3 pointer = context ? Vector3(context->pointerWorldPos[0], context->pointerWorldPos[1], 0.0f) : Vector3();
-    bHover = bEnabled && context && isPointInsideCollisionBounds(pointer);
+    // On its map, the town is hovered only when the map found it the one the pointer is on.
+    auto* map = dynamic_cast<WorldManager*>(static_cast<QelBase*>(owner));
+    bHover = map ? map->pPointedTown == this : isUnderPointer();
     bSelected = false;
     if (bHover) {
-        // A press is the map's to act on: it picks one town when the pointer is over several.
+        // A press is the map's to act on.
         if (game && game->gameConfiguration.detailLevel > 0) {
             flareTimer += dt;
             if (flareTimer >= flarePeriod) {

@@ -1,9 +1,10 @@
 #pragma once
 // A town on the world map, carrying its stage's record: its name, its place along the map's path
 // and its levels. A town the player has reached pulses and throws sparks while the pointer is
-// over it and shows its name; a press on it starts a new game at the town's first level (the map
-// acts on the press, for the nearest of the towns under the pointer). Keys reach it through its
-// caption anchor; towns not reached yet are inert and offer no anchor.
+// over it and shows its name; a press on it starts a new game at the town's first level. On the map
+// the pointer is on one town at a time: of the towns under it, the map picks the nearest, and only
+// that one is lit, named and pressed. Keys reach it through its caption anchor; towns not reached
+// yet are inert and offer no anchor.
 
 #include "ui/MenuNavigable.h"
 #include "engine/Text.h"
@@ -36,6 +37,8 @@ public:
 
     // Whether the profile has reached the town (its first level is not above the highest level).
     bool isReached() const;
+    // Whether the town is reached and the pointer of the current context lies inside its hit circle.
+    bool isUnderPointer();
 
     WString townName;
     float startDistance = 0.0f;

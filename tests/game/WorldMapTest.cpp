@@ -79,6 +79,20 @@ struct WorldMapTest : GameScreenTest {
         step();
         return map;
     }
+    // The map with every town reached, its towns 2 and 4 (their hit circles overlap) and the way
+    // from the one to the other.
+    struct TownsTwoAndFour {
+        WorldManager* map;
+        WorldMapMarker* two;
+        WorldMapMarker* four;
+        Vector3 gap;
+    };
+    TownsTwoAndFour openMapAtTownsTwoAndFour() {
+        profile().level() = 82;
+        profile().highestLevel() = 82;
+        WorldManager* map = openMap();
+        return {map, map->stages[2], map->stages[4], map->stages[4]->position - map->stages[2]->position};
+    }
     // A level in progress pushed over the map, as the play button does.
     GameController* pushLevel() {
         auto* controller = new GameController();
@@ -455,12 +469,7 @@ TEST_F(WorldMapTest, ATownRestartsAtOnceWithScoreZeroElseAsksFirst) {
 // Towns 2 and 4 lie closer than two hit radii: a press over both acts on the nearer only, once:
 // one restart with a score of 0, one question with a score.
 TEST_F(WorldMapTest, APressOverTwoTownsActsOnTheNearerOnly) {
-    profile().level() = 82;
-    profile().highestLevel() = 82;
-    WorldManager* map = openMap();
-    WorldMapMarker* two = map->stages[2];
-    WorldMapMarker* four = map->stages[4];
-    const Vector3 gap = four->position - two->position;
+    const auto [map, two, four, gap] = openMapAtTownsTwoAndFour();
     ASSERT_LT(std::hypot(gap.x, gap.y), 2.0f * four->boundsRadius * WorldMapMarker::COLLISION_SENSITIVITY);
     // Nearer town 4, the later one of the two.
     const Vector3 at = two->position + gap * 0.6f;
@@ -471,7 +480,7 @@ TEST_F(WorldMapTest, APressOverTwoTownsActsOnTheNearerOnly) {
         SoundTrace::played.clear();
         pointerAt(at.x, at.y);
         step();
-        ASSERT_TRUE(two->bHover && four->bHover);
+        ASSERT_TRUE(four->bHover && !two->bHover);
         press();
         step();
         endTouches();
@@ -488,6 +497,37 @@ TEST_F(WorldMapTest, APressOverTwoTownsActsOnTheNearerOnly) {
             EXPECT_EQ(profile().level(), 82);
             EXPECT_EQ(SoundTrace::count(u"toot2"), 0);
         }
+    }
+}
+
+// Where the hit circles of towns 2 and 4 overlap, the pointer is on the nearer town only: that one
+// pulses, throws sparks and is named; the other stays still, dark and unnamed, so that two names
+// never lie on each other.
+TEST_F(WorldMapTest, OverTwoTownsOnlyTheNearerIsLitAndNamed) {
+    const auto [map, two, four, gap] = openMapAtTownsTwoAndFour();
+    const float reach = four->boundsRadius * WorldMapMarker::COLLISION_SENSITIVITY;
+    for (const float along : {0.4f, 0.6f}) {
+        SCOPED_TRACE(along);
+        WorldMapMarker* nearer = along < 0.5f ? two : four;
+        WorldMapMarker* farther = along < 0.5f ? four : two;
+        const Vector3 at = two->position + gap * along;
+        ASSERT_LT(std::hypot(at.x - farther->position.x, at.y - farther->position.y), reach) << "inside both circles";
+        pointerAt(at.x, at.y);
+        const double fartherSparks = farther->flareTimer;
+        for (int i = 0; i < 5; ++i) {
+            step();
+            EXPECT_TRUE(nearer->bHover);
+            EXPECT_FALSE(farther->bHover);
+            EXPECT_FLOAT_EQ(farther->scale.x, 1.0f);
+        }
+        EXPECT_FLOAT_EQ(nearer->scale.x, WorldMapMarker::pulseScale(map->totalTime));
+        EXPECT_GT(nearer->flareTimer, 0.0);
+        EXPECT_EQ(farther->flareTimer, fartherSparks) << "no sparks from the farther town";
+
+        traceTexts();
+        map->render();
+        EXPECT_NE(TextTrace::find(nearer->townName), nullptr);
+        EXPECT_EQ(TextTrace::find(farther->townName), nullptr);
     }
 }
 
