@@ -26,6 +26,12 @@ void setFullScreen(SDL_Window* window, bool on) {
 
 int fullScreenChangeCount() { return fullScreenChanges; }
 
+bool getClientSize(HWND window, int& width, int& height) {
+    if (!window) return false;
+    SDL_GetWindowSize(window, &width, &height);
+    return width > 0 && height > 0;
+}
+
 void placeWindow(HWND window, bool fullScreen, const RECT& client) {
     if (!window) return;
     const int width = client.right - client.left, height = client.bottom - client.top;

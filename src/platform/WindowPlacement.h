@@ -15,5 +15,9 @@ bool getWorkArea(RECT* area);
 void placeWindow(HWND window, bool fullScreen, const RECT& client);
 // Number of changes of a window's full-screen state made so far (each one can be slow).
 int fullScreenChangeCount();
+// The window's client size now, in the units of its mouse and touch positions: a window manager
+// that ignores the size the window asked for, or a forced resize, may have changed it since it
+// was placed. False without a window (or with one of no size).
+bool getClientSize(HWND window, int& width, int& height);
 
 }  // namespace platform

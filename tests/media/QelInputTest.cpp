@@ -4,6 +4,7 @@
 
 #include "engine/MemoryIniFile.h"
 #include "engine/QelBase.h"
+#include "media/EngineInputEnvironment.h"
 #include "media/QelInput.h"
 #include "media/TouchPoint.h"
 #include "platform/Cursor.h"
@@ -212,6 +213,33 @@ TEST_F(QelInputTest, PointerFollowsTheMouseInsideTheViewportAndKeepsToTheEdgeInA
         EXPECT_EQ(input->inputMode, INPUTMODE_MOUSE);
         EXPECT_FLOAT_EQ(input->pointer.x, c.px) << c.x << "," << c.y;
         EXPECT_FLOAT_EQ(input->pointer.y, c.py) << c.x << "," << c.y;
+    }
+}
+
+// The viewport in a window of another size than the back buffer: the back buffer is shown scaled
+// into the window with its proportions kept and centred (an odd pixel of a margin to the right and
+// to the top), and the viewport inside it goes with it.
+TEST(EngineInputEnvironmentTest, ViewportFollowsTheWindowsClientSize) {
+    const struct {
+        QelGraphics::ViewportRect viewport;  // left, top, bottom, right
+        int backWidth, backHeight, clientWidth, clientHeight;
+        float left, top, right, bottom;
+    } cases[] = {
+        {{0, 0, 480, 800}, 800, 480, 800, 480, 0, 0, 800, 480},             // the size it asked for
+        {{0, 0, 480, 800}, 800, 480, 1100, 660, 0, 0, 1100, 660},           // larger, same shape
+        {{0, 0, 480, 800}, 800, 480, 1000, 480, 100, 0, 900, 480},          // wider: bars at the sides
+        {{0, 0, 480, 800}, 800, 480, 800, 601, 0, 61, 800, 541},            // taller, an odd margin
+        {{0, 128, 896, 1280}, 1280, 1024, 640, 512, 0, 64, 640, 448},       // a letterboxed viewport, halved
+        {{100, 0, 480, 700}, 800, 480, 0, 0, 100, 0, 700, 480},             // no window: as it is
+    };
+    for (const auto& c : cases) {
+        float left = 0, top = 0, right = 0, bottom = 0;
+        EngineInputEnvironment::viewportInClient(c.viewport, c.backWidth, c.backHeight, c.clientWidth, c.clientHeight, left,
+                                                 top, right, bottom);
+        EXPECT_FLOAT_EQ(left, c.left) << c.clientWidth << "x" << c.clientHeight;
+        EXPECT_FLOAT_EQ(top, c.top) << c.clientWidth << "x" << c.clientHeight;
+        EXPECT_FLOAT_EQ(right, c.right) << c.clientWidth << "x" << c.clientHeight;
+        EXPECT_FLOAT_EQ(bottom, c.bottom) << c.clientWidth << "x" << c.clientHeight;
     }
 }
 

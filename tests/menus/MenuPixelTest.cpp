@@ -35,10 +35,12 @@
 #include "menus/ContextHighScoreUpload.h"
 #include "menus/ContextNetworkConfig.h"
 #include "menus/ContextNetworkWizard1.h"
+#include "menus/ContextOptions.h"
 #include "menus/CountryPicker.h"
 #include "menus/ContextPlayerName.h"
 #include "menus/ContextPlayers.h"
 #include "menus/ServerText.h"
+#include "ui/MenuItemButton.h"
 
 namespace {
 
@@ -88,6 +90,69 @@ TEST_F(MenuPixelTest, LeavingOutHiddenDrawsLeavesTheMainMenuAsItWas) {
     EXPECT_GT(gl->drawsHidden + gl->quadsCutHidden, 0);
     ASSERT_EQ(pixels.size(), given.size());
     EXPECT_EQ(pixelsDifferingFrom(given, 2), 0);
+}
+
+// The window can be given another size than it asked for (a window manager that ignores its size
+// hints, a forced resize): the picture is scaled into it, proportions kept and centred, and the
+// mouse, which reports window pixels, must land where the picture shows. In windows larger than,
+// wider than and taller than the picture, the mouse over a main-menu button puts the pointer on
+// it, hovers that button alone, and a click there opens that button's screen.
+TEST_F(MenuPixelTest, InAResizedWindowTheMouseHoversAndPressesTheButtonUnderIt) {
+    application->profileManager.addProfile(u"Ann");
+    QelInput* input = engine->pQelInput;
+    // One frame as the engine's loop runs it: the frame count advances, the input is read, the
+    // screens tick.
+    auto frame = [&] {
+        ++engine->frameCount;
+        input->poll();
+        stack->tick(0, 0);
+    };
+    struct Case {
+        int width, height;
+    };
+    for (const Case c : {Case{1100, 660}, Case{1000, 480}, Case{800, 600}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        SDL_SetWindowSize(window.window, c.width, c.height);
+        int w = 0, h = 0;
+        for (int i = 0; i < 50 && (w != c.width || h != c.height); ++i) {
+            SDL_PumpEvents();
+            SDL_GetWindowSize(window.window, &w, &h);
+        }
+        ASSERT_EQ(w, c.width);
+        ASSERT_EQ(h, c.height);
+        ASSERT_EQ(graphics->backBufferWidth, 800);
+        ASSERT_EQ(graphics->backBufferHeight, 480);
+        // Where the 800 x 480 picture lies in the window.
+        const float k = std::min(float(c.width) / 800.0f, float(c.height) / 480.0f);
+        const float x0 = (float(c.width) - 800.0f * k) / 2.0f, y0 = (float(c.height) - 480.0f * k) / 2.0f;
+
+        for (const int which : {0, 1}) {
+            clearStack();
+            auto* menu = new ContextMain();
+            stack->pushContext(menu);
+            frame();
+            MenuItemButton* button = which == 0 ? menu->pOptionsButton : menu->pCreditsButton;
+            SCOPED_TRACE(wideToUtf8(button->caption));
+            // The button's centre in layout pixels (x from the left, y from the bottom), then in
+            // the window.
+            const Vector3 centre = ContextMenu::worldToPointer(menu, button->position);
+            const int x = int(x0 + centre.x * k), y = int(y0 + (480.0f - centre.y) * k);
+            input->onWindowMouseMove(x, y);
+            for (int i = 0; i < 3; ++i) frame();
+            EXPECT_NEAR(input->pointer.x, centre.x, 2.0f);
+            EXPECT_NEAR(input->pointer.y, centre.y, 2.0f);
+            for (MenuItemButton* other : {menu->pStartButton, menu->pHighScoresButton, menu->pOptionsButton, menu->pCreditsButton})
+                EXPECT_EQ(other->bHovered, other == button) << wideToUtf8(other->caption);
+
+            input->onWindowMouseDown(x, y, 0);
+            frame();
+            input->onWindowMouseUp(x, y, 0);
+            for (int i = 0; i < 3; ++i) frame();
+            Context* top = stack->getTopContext();
+            if (which == 0) EXPECT_NE(dynamic_cast<ContextOptions*>(top), nullptr);
+            else EXPECT_NE(dynamic_cast<ContextCredits*>(top), nullptr);
+        }
+    }
 }
 
 TEST_F(MenuPixelTest, TouchInputBringsTheKeyboardUnderTheTypedName) {
