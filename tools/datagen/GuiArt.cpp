@@ -218,7 +218,9 @@ TextureImage hudBar() {
         setColor(cr, 0x60000000);
         cairo_fill(cr);
     });
-    return atlas.build();
+    // The bar spans the screen: stored at its own size, its ends border on nothing but its own
+    // texels, as the full-screen pictures' edges do.
+    return atlas.build(true, true);
 }
 
 TextureImage hudIcons() {

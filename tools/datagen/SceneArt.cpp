@@ -249,7 +249,11 @@ TextureImage introForeground() {
             cairo_restore(cr);
         }
     });
-    TextureImage image = atlas.build();
+    // The picture fills the screen: it is stored at its own size, so that its edges border on
+    // nothing but its own texels (the engine repeats the last row and column past them). In a
+    // texture with an empty margin, a scaled-up picture's edge pixels would take in the margin's
+    // transparent texels and show a dark seam.
+    TextureImage image = atlas.build(true, true);
     image.figures = std::move(figures);
     return image;
 }
