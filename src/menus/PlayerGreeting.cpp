@@ -11,11 +11,15 @@
 #include "media/QelInput.h"
 #include "menus/ContextPlayerName.h"
 #include "menus/ContextPlayers.h"
+#include "menus/OutlinedText.h"
 
 PlayerGreeting::PlayerGreeting() {
     helloLabel = new TextLabel(0.0f, 35.0f, 0.0f, u"", AppLink::fontMedium(), NORMAL_COLOUR);
     // Player names can hold any character, so the line goes through the system font.
     helloLabel->alignment = 0x205;
+    // Four units down, the shadow of these thin letters stands apart from them as a second line:
+    // it lies as close as the rims of the other texts in the system font.
+    helloLabel->shadowOffset = Vector3(0.0f, -OutlinedText::RIM, 0.0f);
     addChild(helloLabel);
     hintLabel = new TextLabel(0.0f, 5.0f, 0.0f, u"", AppLink::fontSmall(), HINT_COLOUR);
     // A drop shadow four units down doubles the small letters into a blur.

@@ -44,7 +44,7 @@ void TextLabel::render() {
         FontAccess::drawAligned(pFont, this, alignment, text);
     } else {
         const uint32_t shadowAlpha = ((color >> 24) * 64) / 255;
-        FontAccess::drawShadowed(pFont, this, alignment, Vector3(0.0f, -4.0f, 0.0f), shadowAlpha << 24, text);
+        FontAccess::drawShadowed(pFont, this, alignment, shadowOffset, shadowAlpha << 24, text);
     }
 }
 

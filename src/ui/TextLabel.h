@@ -24,6 +24,8 @@ public:
 
     bool bRemoveWhenDone = true;
     bool bShadow = true;
+    // Where the drop shadow lies from the text, in layout units: four units below.
+    Vector3 shadowOffset{0.0f, -4.0f, 0.0f};
     double delay = 0.0;
     double duration = 999999.0;
     double fadeIn = 0.0;

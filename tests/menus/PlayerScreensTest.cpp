@@ -19,6 +19,7 @@
 #include "media/Context.h"
 #include "menus/ContextPlayerName.h"
 #include "menus/ContextPlayers.h"
+#include "menus/OutlinedText.h"
 #include "menus/PlayerGreeting.h"
 #include "menus/ValueButton.h"
 
@@ -116,6 +117,38 @@ TEST_F(PlayerScreensTest, GreetingReadsOnThePaleSnowBehindIt) {
     const uint32_t snow = 0xFFE8EEF5;
     for (uint32_t colour : {hello->colour, hint->colour, PlayerGreeting::HOVER_COLOUR})
         EXPECT_GE(contrast(colour, snow), 3.0) << std::hex << colour;
+}
+
+// The greeting's drop shadow lies as close under it as the rims of the other texts in the system
+// font: four units down, it stood apart from the thin letters as a second line. Menu captions keep
+// their shadow four units down.
+TEST_F(PlayerScreensTest, GreetingShadowLiesAsCloseAsTheOutlinedTextsRims) {
+    addProfiles({u"Ann"});
+    auto* menu = new ContextMain();
+    push(menu);
+    struct Shadow {
+        WString text;
+        Vector3 offset;
+    };
+    static std::vector<Shadow> shadows;
+    shadows.clear();
+    FontAccess::shadowHook = [](FontQuad*, Renderable*, int, const Vector3& offset, uint32_t, WStringView text) {
+        shadows.push_back({WString(text), offset});
+    };
+    stack->draw();
+    FontAccess::shadowHook = nullptr;
+    bool greeting = false, caption = false;
+    for (const Shadow& s : shadows) {
+        if (s.text == u"Hello, Ann!") {
+            greeting = true;
+            EXPECT_EQ(s.offset, Vector3(0.0f, -OutlinedText::RIM, 0.0f));
+        } else if (s.text == AppText::text(u"OPTIONSDOTS")) {
+            caption = true;
+            EXPECT_EQ(s.offset, Vector3(0.0f, -4.0f, 0.0f));
+        }
+    }
+    EXPECT_TRUE(greeting);
+    EXPECT_TRUE(caption);
 }
 
 TEST_F(PlayerScreensTest, PressOnTheGreetingOpensThePlayers) {
