@@ -69,6 +69,12 @@ Car* Car::createByType(int carKind) {
     return car;
 }
 
+std::vector<float> Car::slotOffsets(int carKind) {
+    if (carKind < KIND_ENGINE || carKind > KIND_THREE_SLOTS) return {};
+    const WagonLayout& layout = kWagons[carKind];
+    return std::vector<float>(layout.offsets, layout.offsets + layout.count);
+}
+
 Car::Car() = default;
 
 Car::~Car() {

@@ -4,6 +4,8 @@
 // draws itself in the depth pass, says whether its slots are all correctly filled, and makes the
 // effects when it leaves the train.
 
+#include <vector>
+
 #include "engine/QelBase.h"
 #include "game/TrackObject.h"
 
@@ -21,6 +23,9 @@ public:
     // A car of that kind: 0 the engine, 1-3 wagons whose slots take colours drawn for the level.
     // Any other kind is a fatal error.
     static Car* createByType(int kind);
+    // Where a wagon of the kind has its slots: offsets along the car from its centre, front first;
+    // none for the engine or a kind that does not exist.
+    static std::vector<float> slotOffsets(int kind);
 
     Car();
     ~Car() override;

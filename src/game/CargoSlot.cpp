@@ -38,12 +38,16 @@ CargoSlot::~CargoSlot() {
     if (GameController* game = GameController::current()) game->colorPicker.removeOpenSlot(this);
 }
 
+Skin* CargoSlot::dockSkin(int color) {
+    const bool colorBlind = game && game->gameConfiguration.bColorBlind;
+    return GameController::findSkin(colorBlind ? format(u"dock:%d", color + 1) : WString(u"dock:0"));
+}
+
 void CargoSlot::setColor(int newColor) {
     color = newColor;
     if (color < 0 || color >= Cargo::TYPE_COLOR_COUNT) return;
     Renderable::color = Cargo::colorTable[color];
-    const bool colorBlind = game && game->gameConfiguration.bColorBlind;
-    pSkin = GameController::findSkin(colorBlind ? format(u"dock:%d", color + 1) : WString(u"dock:0"));
+    pSkin = dockSkin(color);
     updateXform();
 }
 

@@ -13,6 +13,7 @@
 class Car;
 class Cargo;
 class Packet;
+class Skin;
 
 class CargoSlot : public Renderable {
 public:
@@ -22,6 +23,9 @@ public:
 
     // The colour, its tint and the dock's look (the colour's own frame for colour-blind players).
     void setColor(int newColor);
+    // The dock an empty slot of the colour shows: the plain one, or for colour-blind players the
+    // colour's own frame. Drawn tinted with the colour.
+    static Skin* dockSkin(int color);
     // Offers a flying piece: false when the slot refuses it and the piece flies on. 'redirected'
     // is true when a neighbour passed the piece on (no collision test then).
     bool receiveCargo(Cargo* piece, bool redirected);

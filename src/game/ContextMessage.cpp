@@ -83,6 +83,15 @@ void ContextMessage::build() {
                 picture->position = Vector3(position.x, top - 0.625f * pictureHeight, position.z);
                 picture->updateXform();
                 addChild(picture);
+                for (const PictureMark& m : pictureMarks) {
+                    auto* mark = new Renderable();
+                    mark->pSkin = m.pSkin;
+                    mark->color = m.colour;
+                    mark->bSkipVisibility = true;
+                    mark->position = picture->position + Vector3(m.x, 0.0f, 0.0f);
+                    mark->updateXform();
+                    addChild(mark);
+                }
             }
             top -= 1.25f * pictureHeight;
             continue;

@@ -1,7 +1,7 @@
 #pragma once
 // The mascot's message: a title and lines of text in a speech bubble, with a picture where a line
-// is "~" alone; tutorial pages and tips add a check box that switches such messages off. A press
-// after the first quarter second closes it.
+// is "~" alone (and marks laid over it); tutorial pages and tips add a check box that switches such
+// messages off. A press after the first quarter second closes it.
 
 #include <vector>
 
@@ -47,9 +47,18 @@ public:
     static FontQuad* titleFont();
     static FontQuad* textFont();
 
+    // A sprite laid over the picture, 'x' units right of its centre, tinted with the colour: a
+    // wagon's picture carries its slots' docks, as the wagon shows them on the track.
+    struct PictureMark {
+        Skin* pSkin;
+        float x;
+        uint32_t colour;
+    };
+
     WString titleText;
     WString bodyText;
     Skin* pPicture = nullptr;
+    std::vector<PictureMark> pictureMarks;
     bool bHelpMessage = false;
     // The centre of the message (the origin unless the creator moves it).
     Vector3 position;

@@ -126,13 +126,15 @@ WString touchText(const char16_t* key) {
     return AppText::text(key);
 }
 
-// The tutorial page of a level: title, body (and its touch form), picture.
+// The tutorial page of a level: title, body (and its touch form), picture, and for a wagon's
+// picture the wagon's kind, whose slots the page shows on it.
 struct TutorialPage {
     int level;
     const char16_t* title;
     const char16_t* body;
     const char16_t* touchBody;
     const char16_t* picture;
+    int wagon = 0;
 };
 
 constexpr TutorialPage kTutorialPages[] = {
@@ -140,16 +142,19 @@ constexpr TutorialPage kTutorialPages[] = {
     {1, u"TIPCHAINREACTIONTITLE", u"TIPCHAINREACTION", nullptr, u"howToPlay:1"},
     {2, u"TIPBONUSSLOWTITLE", u"TIPBONUSSLOW", nullptr, u"howToPlay:2"},
     {3, u"TIPBONUSSTOPTITLE", u"TIPBONUSSTOP", nullptr, u"bonus:0"},
-    {4, u"TIPDOUBLECARRIAGETITLE", u"TIPDOUBLECARRIAGE", nullptr, u"car:2"},
+    {4, u"TIPDOUBLECARRIAGETITLE", u"TIPDOUBLECARRIAGE", nullptr, u"car:2", Car::KIND_TWO_SLOTS},
     {5, u"TIPBONUSREVERSETITLE", u"TIPBONUSREVERSE", nullptr, u"bonus:1"},
     {6, u"TIPBONUSWILDCARDTITLE", u"TIPBONUSWILDCARD", nullptr, u"bonus:2"},
     {7, u"TIPBONUSSPEEDSHOTTITLE", u"TIPBONUSSPEEDSHOT", nullptr, u"bonus:5"},
     {8, u"TIPLAUNCHERSPOTSTITLE", u"TIPLAUNCHERSPOTS", u"IOS_TIPLAUNCHERSPOTS", u"launcher:0"},
     {9, u"TIPBONUSFIREBALLTITLE", u"TIPBONUSFIREBALL", nullptr, u"bonus:4"},
     {10, u"TIPBONUSCOLORBOMBTITLE", u"TIPBONUSCOLORBOMB", nullptr, u"bonus:3"},
-    {12, u"TIPTREBBLECARRIAGETITLE", u"TIPTREBBLECARRIAGE", nullptr, u"car:3"},
+    {12, u"TIPTREBBLECARRIAGETITLE", u"TIPTREBBLECARRIAGE", nullptr, u"car:3", Car::KIND_THREE_SLOTS},
     {21, u"TIPTWINTRACKSTITLE", u"TIPTWINTRACKS", nullptr, nullptr},
 };
+
+// The colours of the empty slots a wagon's page shows, front first: each slot one of its own.
+constexpr int kPageSlotColours[] = {0, 2, 3};
 
 // The power-ups a level brings in: from its first level with a weight, and forced three times
 // on that level.
@@ -434,7 +439,7 @@ void GameController::createLevel() {
         page = true;
         if (level == 0 && !tutorialOn()) break;
         const char16_t* body = touchMode() && p.touchBody ? p.touchBody : p.body;
-        showTutorialPopup(AppText::text(p.title), AppText::text(body), p.picture);
+        showTutorialPopup(AppText::text(p.title), AppText::text(body), p.picture, p.wagon);
     }
     if (!page) showTip();
 }
@@ -446,13 +451,19 @@ void GameController::showTip() {
     showTutorialPopup(AppText::text(u"TIP"), touchText(key.c_str()));
 }
 
-void GameController::showTutorialPopup(WStringView title, WStringView text, const char16_t* pictureSkin) {
+void GameController::showTutorialPopup(WStringView title, WStringView text, const char16_t* pictureSkin, int wagon) {
     if (pTutorialPopup) pTutorialPopup->release();
     pTutorialPopup = new ContextMessage();
     pTutorialPopup->titleText = WString(title);
     pTutorialPopup->bodyText = WString(text);
     pTutorialPopup->pPicture = pictureSkin ? findSkin(pictureSkin) : nullptr;
     pTutorialPopup->bHelpMessage = true;
+    // A wagon's picture is its bare body: its empty slots go on it as the track shows them.
+    const std::vector<float> slots = Car::slotOffsets(wagon);
+    for (size_t i = 0; i < slots.size() && i < std::size(kPageSlotColours); ++i) {
+        const int colour = kPageSlotColours[i];
+        pTutorialPopup->pictureMarks.push_back({CargoSlot::dockSkin(colour), slots[i], Cargo::colorTable[colour]});
+    }
 }
 
 void GameController::readCommand() {

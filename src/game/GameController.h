@@ -90,8 +90,9 @@ public:
     void createLevel();
     // A tip for levels 0-27 ("TIP%d"), as a tutorial page.
     void showTip();
-    // Prepares a help message with that title and body (shown in state 2).
-    void showTutorialPopup(WStringView title, WStringView text, const char16_t* pictureSkin = nullptr);
+    // Prepares a help message with that title and body (shown in state 2), and the picture; the
+    // picture of a wagon (its kind, when not 0) shows the wagon's empty slots on it.
+    void showTutorialPopup(WStringView title, WStringView text, const char16_t* pictureSkin = nullptr, int wagon = 0);
     // The player's command of this frame from the input; the first matching rule wins.
     void readCommand();
     // The game in progress is written to the profile's saved-game file through a temporary file;
