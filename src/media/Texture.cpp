@@ -430,6 +430,12 @@ void Texture::loadTiles(const MemoryImageFile* image) {
             const PixelRect row{left, bottom - 1, bottom, right};
             const PixelPoint to{at.x, at.y + part.height()};
             tile->copyImageData(image, &row, &to);
+            // And the corner between the repeated column and row: the image's last texel.
+            if (x + stepX + bx > image->width && at.x + part.width() < tile->realWidth) {
+                const PixelRect corner{right - 1, bottom - 1, bottom, right};
+                const PixelPoint past{at.x + part.width(), at.y + part.height()};
+                tile->copyImageData(image, &corner, &past);
+            }
         }
     }
 }

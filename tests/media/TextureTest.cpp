@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 
 #include "engine/DataBlock.h"
 #include "engine/FileManager.h"
@@ -245,6 +246,32 @@ TEST_F(TextureTest, EdgeTilesAreOnlyAsLargeAsWhatTheyHoldNeeds) {
                 EXPECT_FLOAT_EQ(q->texRight * float(dx->width), float(q->sourceRect.right));
             }
         }
+    }
+}
+
+// Past the picture's right and bottom edges its last column and row are repeated, and the corner
+// between them with its last texel, so that filtering at an edge or at the corner takes in only
+// the picture's own colours.
+TEST_F(TextureTest, ThePicturesLastColumnRowAndCornerRepeatPastItsEnd) {
+    const auto colourAt = [](int x, int y) { return 0xFF000000u | uint32_t(x) << 12 | uint32_t(y); };
+    const struct {
+        int w, h;
+    } cases[] = {{300, 200}, {300, 300}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        writeImage("corner.tga", c.w, c.h, true, colourAt);
+        Texture t(0, u"corner.tga");
+        t.makeResident();
+        auto* last = static_cast<Texture*>(t.tiles->lastChild);
+        auto* dx = static_cast<RecordingDevice::Texture*>(last->dxTexture);
+        ASSERT_NE(dx, nullptr);
+        const auto texel = [dx](int x, int y) { return dx->pixels[size_t(y) * dx->width + size_t(x)]; };
+        // The last tile starts one border texel before its step (254 on a split axis).
+        const int x0 = c.w > 256 ? 253 : 0, y0 = c.h > 256 ? 253 : 0;
+        const int columns = c.w - x0, rows = c.h - y0;
+        EXPECT_EQ(texel(columns, rows / 2), colourAt(c.w - 1, y0 + rows / 2)) << "the last column";
+        EXPECT_EQ(texel(columns / 2, rows), colourAt(x0 + columns / 2, c.h - 1)) << "the last row";
+        EXPECT_EQ(texel(columns, rows), colourAt(c.w - 1, c.h - 1)) << "the corner";
     }
 }
 
