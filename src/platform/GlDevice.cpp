@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/D3DX9.h"
+#include "platform/GlStates.h"
 #include "platform/GlxBackBuffer.h"
 #include "platform/GlTexture.h"
 #include "platform/GlVertexBuffer.h"
@@ -161,32 +162,6 @@ GLuint compileShader(GLenum type, const char* source) {
         return 0;
     }
     return shader;
-}
-
-GLenum blendFactor(DWORD blend) {
-    switch (blend) {
-        case D3DBLEND_ZERO: return GL_ZERO;
-        case D3DBLEND_ONE: return GL_ONE;
-        case D3DBLEND_SRCCOLOR: return GL_SRC_COLOR;
-        case D3DBLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
-        case D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
-        case D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
-        case D3DBLEND_DESTALPHA: return GL_DST_ALPHA;
-        case D3DBLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
-        case D3DBLEND_DESTCOLOR: return GL_DST_COLOR;
-        case D3DBLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
-        case D3DBLEND_SRCALPHASAT: return GL_SRC_ALPHA_SATURATE;
-        default: return GL_ONE;
-    }
-}
-
-GLint addressMode(DWORD mode) {
-    switch (mode) {
-        case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
-        case D3DTADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
-        case D3DTADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
-        default: return GL_REPEAT;
-    }
 }
 
 bool isValidRenderState(D3DRENDERSTATETYPE state) { return uint32_t(state) < uint32_t(D3DRS_COUNT); }
@@ -485,7 +460,6 @@ HRESULT GlDevice::applyPresentation(const D3DPRESENT_PARAMETERS& params) {
 
     setDefaultStates();
     viewport = D3DVIEWPORT9{0, 0, params.BackBufferWidth, params.BackBufferHeight, 0.0f, 1.0f};
-    applyViewportAndScissor();
     // The next frame chooses its target afresh and starts from a black window.
     target = framebuffer;
     bTargetChosen = false;
@@ -521,8 +495,6 @@ void GlDevice::setDefaultStates() {
     samplerStates[D3DSAMP_ADDRESSU] = samplerStates[D3DSAMP_ADDRESSV] = samplerStates[D3DSAMP_ADDRESSW] = D3DTADDRESS_WRAP;
     samplerStates[D3DSAMP_MAGFILTER] = samplerStates[D3DSAMP_MINFILTER] = D3DTEXF_POINT;
     samplerStates[D3DSAMP_MIPFILTER] = D3DTEXF_NONE;
-    applyBlendAndCull();
-    applySampler();
 }
 
 bool GlDevice::isLostNow() {
@@ -673,23 +645,22 @@ HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const void*) {
         destHeight = int(int64_t(windowWidth) * bbHeight / bbWidth);
     int destX = (windowWidth - destWidth) / 2, destY = (windowHeight - destHeight) / 2;
 
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    setGlClear(0xFF000000, 0xF);
+    clearGlRectangle(0, 0, windowWidth, windowHeight);
+    // (The scissor test applies to a copy too.)
+    glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     bool sameSize = destWidth == bbWidth && destHeight == bbHeight;
     glBlitFramebuffer(0, 0, bbWidth, bbHeight, destX, destY, destX + destWidth, destY + destHeight, GL_COLOR_BUFFER_BIT,
                       sameSize ? GL_NEAREST : GL_LINEAR);
+    glEnable(GL_SCISSOR_TEST);
     ++presentCopies;
     SDL_GL_SwapWindow(window);
     frameShown(Shown::IN_FRAMEBUFFER, true);
     bSizeSettled = windowWidth == settledWidth && windowHeight == settledHeight;
     bTargetChosen = false;
     bindTarget();
-    glEnable(GL_SCISSOR_TEST);
-    applyBlendAndCull();
     return D3D_OK;
 }
 
@@ -725,12 +696,8 @@ void GlDevice::bindTarget() {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTexture, 0);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glClearColor(0, 0, 0, 1);
-        glDisable(GL_SCISSOR_TEST);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glEnable(GL_SCISSOR_TEST);
-        applyBlendAndCull();
+        setGlClear(0xFF000000, 0xF);
+        clearGlRectangle(0, 0, GLsizei(present.BackBufferWidth), GLsizei(present.BackBufferHeight));
         bFramebufferReady = true;
         forgetTargetContents();
     }
@@ -752,13 +719,9 @@ void GlDevice::clearOutsideViewport(bool whole) {
     const int x = int(viewport.X), y = H - int(viewport.Y) - int(viewport.Height);
     const int w = int(viewport.Width), h = int(viewport.Height);
     if (!whole && x == 0 && y == 0 && w == W && h == H) return;
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    glEnable(GL_SCISSOR_TEST);
+    setGlClear(0xFF000000, 0xF);
     auto band = [](int bx, int by, int bw, int bh) {
-        if (bw <= 0 || bh <= 0) return;
-        glScissor(bx, by, bw, bh);
-        glClear(GL_COLOR_BUFFER_BIT);
+        if (bw > 0 && bh > 0) clearGlRectangle(bx, by, bw, bh);
     };
     if (whole) {
         band(0, 0, W, H);
@@ -768,14 +731,6 @@ void GlDevice::clearOutsideViewport(bool whole) {
         band(0, y, x, h);
         band(x + w, y, W - x - w, h);
     }
-    applyViewportAndScissor();
-    applyBlendAndCull();
-}
-
-void GlDevice::applyViewportAndScissor() {
-    GLint y = GLint(present.BackBufferHeight) - GLint(viewport.Y) - GLint(viewport.Height);
-    glViewport(GLint(viewport.X), y, GLsizei(viewport.Width), GLsizei(viewport.Height));
-    glScissor(GLint(viewport.X), y, GLsizei(viewport.Width), GLsizei(viewport.Height));
 }
 
 HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float, DWORD) {
@@ -815,8 +770,6 @@ HRESULT GlDevice::SetViewport(const D3DVIEWPORT9* v) {
         uint64_t(v->Y) + v->Height > present.BackBufferHeight)
         return D3DERR_INVALIDCALL;
     viewport = *v;
-    makeCurrent();
-    applyViewportAndScissor();
     return D3D_OK;
 }
 
@@ -846,37 +799,9 @@ HRESULT GlDevice::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
     }
 }
 
-void GlDevice::applyBlendAndCull() {
-    if (!context) return;
-    if (renderStates[D3DRS_ALPHABLENDENABLE])
-        glEnable(GL_BLEND);
-    else
-        glDisable(GL_BLEND);
-    glBlendFunc(blendFactor(renderStates[D3DRS_SRCBLEND]), blendFactor(renderStates[D3DRS_DESTBLEND]));
-    switch (renderStates[D3DRS_CULLMODE]) {
-        case D3DCULL_CW:
-            glEnable(GL_CULL_FACE);
-            glFrontFace(GL_CCW);
-            glCullFace(GL_BACK);
-            break;
-        case D3DCULL_CCW:
-            glEnable(GL_CULL_FACE);
-            glFrontFace(GL_CW);
-            glCullFace(GL_BACK);
-            break;
-        default:
-            glDisable(GL_CULL_FACE);
-            break;
-    }
-    DWORD mask = renderStates[D3DRS_COLORWRITEENABLE];
-    glColorMask(mask & 1, mask & 2, mask & 4, mask & 8);
-}
-
 HRESULT GlDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
     if (!isValidRenderState(state)) return D3DERR_INVALIDCALL;
     renderStates[state] = value;
-    makeCurrent();
-    applyBlendAndCull();
     return D3D_OK;
 }
 
@@ -898,22 +823,10 @@ HRESULT GlDevice::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE typ
     return D3D_OK;
 }
 
-void GlDevice::applySampler() {
-    if (!context) return;
-    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, addressMode(samplerStates[D3DSAMP_ADDRESSU]));
-    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, addressMode(samplerStates[D3DSAMP_ADDRESSV]));
-    bool linearMag = samplerStates[D3DSAMP_MAGFILTER] >= D3DTEXF_LINEAR;
-    bool linearMin = samplerStates[D3DSAMP_MINFILTER] >= D3DTEXF_LINEAR;
-    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, linearMag ? GL_LINEAR : GL_NEAREST);
-    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, linearMin ? GL_LINEAR : GL_NEAREST);
-}
-
 HRESULT GlDevice::SetSamplerState(DWORD index, D3DSAMPLERSTATETYPE type, DWORD value) {
     if (uint32_t(type) >= uint32_t(D3DSAMP_COUNT)) return D3DERR_INVALIDCALL;
     if (index != 0) return D3D_OK;  // one texture stage only
     samplerStates[type] = value;
-    makeCurrent();
-    applySampler();
     return D3D_OK;
 }
 
@@ -1647,10 +1560,6 @@ void GlDevice::flushDraws(bool atPresent) {
     frameVertices.insert(frameVertices.end(), queuedVertices.begin(), queuedVertices.end());
     queuedDraws.clear();
     queuedVertices.clear();
-    // What is set outside the queue follows the device's states again.
-    applyViewportAndScissor();
-    applyBlendAndCull();
-    applySampler();
 }
 
 std::array<int, 4> GlDevice::footprint(const QueuedDraw& d, const uint8_t* bytes) const {
@@ -1985,10 +1894,7 @@ void GlDevice::drawRecorded(const std::vector<QueuedDraw>& draws, const std::vec
     for (const QueuedDraw& d : draws) {
         if (d.skip) continue;
         if (d.mode == CLEAR_MODE) {
-            glColorMask(d.colorWrite & 1, d.colorWrite & 2, d.colorWrite & 4, d.colorWrite & 8);
-            glClearColor(((d.factor >> 16) & 0xFF) / 255.0f, ((d.factor >> 8) & 0xFF) / 255.0f, (d.factor & 0xFF) / 255.0f,
-                         ((d.factor >> 24) & 0xFF) / 255.0f);
-            glEnable(GL_SCISSOR_TEST);
+            setGlClear(d.factor, d.colorWrite);
             const auto* r = reinterpret_cast<const int32_t*>(bytes.data() + d.firstByte);
             for (UINT k = 0; k < d.vertexCount; ++k, r += 4)
                 inAreas({r[0], r[1], r[0] + r[2], r[1] + r[3]}, [] { glClear(GL_COLOR_BUFFER_BIT); });
@@ -2005,19 +1911,10 @@ void GlDevice::drawRecorded(const std::vector<QueuedDraw>& draws, const std::vec
             box = footprint(d, bytes.data());
             if (box[2] <= box[0] || box[3] <= box[1]) continue;
         }
-        if (d.blend && !d.opaque) glEnable(GL_BLEND);
-        else glDisable(GL_BLEND);
-        glBlendFunc(blendFactor(d.srcBlend), blendFactor(d.destBlend));
-        switch (d.cull) {
-            case D3DCULL_CW: glEnable(GL_CULL_FACE), glFrontFace(GL_CCW), glCullFace(GL_BACK); break;
-            case D3DCULL_CCW: glEnable(GL_CULL_FACE), glFrontFace(GL_CW), glCullFace(GL_BACK); break;
-            default: glDisable(GL_CULL_FACE); break;
-        }
-        glColorMask(d.colorWrite & 1, d.colorWrite & 2, d.colorWrite & 4, d.colorWrite & 8);
-        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, addressMode(d.addressU));
-        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, addressMode(d.addressV));
-        glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, d.magFilter >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
-        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, d.minFilter >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+        setGlBlending(d.blend && !d.opaque, d.srcBlend, d.destBlend);
+        setGlCulling(d.cull);
+        setGlColorWrite(d.colorWrite);
+        setGlSampler(sampler, d.addressU, d.addressV, d.magFilter, d.minFilter);
         auto offset = [&](size_t field) { return reinterpret_cast<const void*>(d.firstByte + field); };
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, GLsizei(d.stride), offset(0));
         glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, GLsizei(d.stride), offset(12));
@@ -2221,9 +2118,6 @@ HRESULT GlDevice::GetBackBufferPixels(UINT* width, UINT* height, std::vector<D3D
         // Between frames the window's back buffer holds nothing for sure: the frame last shown
         // is drawn into it again.
         drawRecorded(shownDraws, shownVertices);
-        applyViewportAndScissor();
-        applyBlendAndCull();
-        applySampler();
     }
     *pixels = readTarget();
     if (bTargetChosen) glBindFramebuffer(GL_FRAMEBUFFER, target);

@@ -123,9 +123,6 @@ private:
     HRESULT applyPresentation(const D3DPRESENT_PARAMETERS& params);
     void setDefaultStates();
     bool isLostNow();
-    void applyViewportAndScissor();
-    void applyBlendAndCull();
-    void applySampler();
     // Binds the frame's drawing target, choosing it at the first use after a Present.
     void bindTarget();
     void clearOutsideViewport(bool whole);
