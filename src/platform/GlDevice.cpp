@@ -13,6 +13,7 @@
 
 #include "platform/D3DX9.h"
 #include "platform/GlStates.h"
+#include "platform/GlTileGrid.h"
 #include "platform/GlxBackBuffer.h"
 #include "platform/GlTexture.h"
 #include "platform/GlVertexBuffer.h"
@@ -334,7 +335,7 @@ struct GlDevice::HiddenPlan {
     std::vector<QuadVertex> cut, cutOpaque;
     std::vector<std::pair<size_t, QueuedDraw>> opaqueParts;  // each after the draw at its index
     std::vector<size_t> kindStart;
-    std::vector<std::pair<int, int>> runs, lastRuns;
+    GlTileGrid grid, changeGrid;  // the planner's tiles, and those of the changed areas
     std::vector<QueuedDraw> withParts;
     std::vector<std::array<int, 4>> areas;  // where a frame drawn in part is drawn
     std::vector<QueuedDraw> wholeDraws;     // such a frame's draws as they were asked for
@@ -977,17 +978,6 @@ bool screenPoint(const float* m, const D3DVIEWPORT9& vp, const float* p, float& 
     return std::isfinite(sx) && std::isfinite(sy);
 }
 
-// The tiles of T x T pixels, counted from the top left of a back buffer H pixels high, that a
-// rectangle (x0, y0, x1, y1 from the bottom left, x1 and y1 excluded) touches, within the
-// columns and rows of tiles there are.
-struct TileRange {
-    int c0, r0, c1, r1;
-};
-TileRange tilesUnder(const std::array<int, 4>& a, int T, int H, int columns, int rows) {
-    return {std::max(0, a[0] / T), std::max(0, (H - a[3]) / T), std::min(columns - 1, (a[2] - 1) / T),
-            std::min(rows - 1, (H - a[1] - 1) / T)};
-}
-
 }  // namespace
 
 void GlDevice::skipHiddenDraws(const std::vector<std::array<int, 4>>* areas) {
@@ -1004,13 +994,14 @@ void GlDevice::skipHiddenDraws(const std::vector<std::array<int, 4>>* areas) {
     HiddenPlan& p = *plan;
     std::vector<HiddenPlan::Footprint>& prints = p.prints;
     if (prints.size() < n) prints.resize(n);
+    p.grid.resize(T, W, H);
     std::vector<int>& cover = p.cover;
     cover.assign(size_t(columns) * size_t(rows), areas ? OUTSIDE_AREAS : -1);
     // A frame drawn in part: the tiles outside its areas are as good as covered by a draw after
     // all (the areas' edges lie on the tiles' edges).
     if (areas)
         for (const std::array<int, 4>& a : *areas) {
-            const TileRange tiles = tilesUnder(a, T, H, columns, rows);
+            const GlTileGrid::Range tiles = p.grid.tilesUnder(a);
             for (int r = tiles.r0; r <= tiles.r1; ++r)
                 std::fill_n(cover.data() + size_t(r) * size_t(columns) + size_t(tiles.c0), tiles.c1 - tiles.c0 + 1, -1);
         }
@@ -1025,7 +1016,7 @@ void GlDevice::skipHiddenDraws(const std::vector<std::array<int, 4>>* areas) {
         // (A clear's footprint is its rectangles: it is left out where later draws cover it.)
         const std::array<int, 4> area = footprint(d, queuedVertices.data());
         if (area[2] <= area[0] || area[3] <= area[1]) continue;  // touches nothing
-        const TileRange tiles = tilesUnder(area, T, H, columns, rows);
+        const GlTileGrid::Range tiles = p.grid.tilesUnder(area);
         f.c0 = tiles.c0, f.r0 = tiles.r0, f.c1 = tiles.c1, f.r1 = tiles.r1;
         if (d.mode != GL_TRIANGLE_STRIP || d.vertexCount < 4 || d.vertexCount % 2 || d.stride != sizeof(QuadVertex)) continue;
         if (p.sx.size() < d.vertexCount) p.sx.resize(d.vertexCount), p.sy.resize(d.vertexCount), p.w.resize(d.vertexCount);
@@ -1293,7 +1284,6 @@ void GlDevice::skipHiddenDraws(const std::vector<std::array<int, 4>>* areas) {
     enum : char { LEFT_OUT, DRAWN, DRAWN_OPAQUE };
     // (tileKinds: every quad's tiles in a row, each quad's from kindStart on; kept between frames.)
     std::vector<size_t>& kindStart = p.kindStart;
-    std::vector<std::pair<int, int>>&runs = p.runs, &lastRuns = p.lastRuns;
     for (size_t i = 0; i < n; ++i) {
         QueuedDraw& d = queuedDraws[i];
         const HiddenPlan::Footprint& f = prints[i];
@@ -1420,51 +1410,25 @@ void GlDevice::skipHiddenDraws(const std::vector<std::array<int, 4>>* areas) {
                 int c0, r0, c1, r1;
                 if (kindStart[qi + 1] == kindStart[qi] || !tilesOf(d, q, c0, r0, c1, r1)) continue;
                 const char* kind = tileKinds.data() + kindStart[qi];
-                // The tiles of one kind (DRAWN_OPAQUE apart only when the draw is parted) into 'out':
-                // rows of tiles with the same runs make one band of rectangles.
-                auto emit = [&](bool opaquePart, std::vector<QuadVertex>& out) {
-                    auto wanted = [&](int c, int r) {
-                        const char k = kind[size_t(r - r0) * size_t(c1 - c0 + 1) + size_t(c - c0)];
-                        return parted ? k == (opaquePart ? DRAWN_OPAQUE : DRAWN) : k != LEFT_OUT;
-                    };
-                    auto emitBand = [&](int top, int bottom) {
-                        for (const auto& [start, end] : lastRuns) {
-                            const float x0 = std::max(q.x0, float(start * T)), x1 = std::min(q.x1, float((end + 1) * T));
-                            const float y0 = std::max(q.y0, float(top * T)), y1 = std::min(q.y1, float((bottom + 1) * T));
-                            if (x1 <= x0 || y1 <= y0) continue;
-                            cutCost += double(x1 - x0) * double(y1 - y0) + 4.0 * double(std::max(x1 - x0, y1 - y0));
-                            float a0, b0, a1, b1;
-                            along(q, x0, y0, a0, b0);
-                            along(q, x1, y1, a1, b1);
-                            const QuadVertex v00 = blend(d, q, a0, b0), v10 = blend(d, q, a1, b0), v01 = blend(d, q, a0, b1),
-                                             v11 = blend(d, q, a1, b1);
-                            out.insert(out.end(), {v00, v10, v01, v10, v11, v01});
-                        }
-                    };
-                    int bandTop = r0;
-                    lastRuns.clear();
-                    const size_t width = size_t(c1 - c0 + 1);
-                    for (int r = r0; r <= r1 + 1; ++r) {
-                        if (r > r0 && r <= r1 && std::memcmp(kind + size_t(r - r0) * width, kind + size_t(r - 1 - r0) * width, width) == 0)
-                            continue;
-                        runs.clear();
-                        int start = -1;
-                        for (int c = c0; c <= c1 + 1 && r <= r1; ++c) {
-                            const bool needed = c <= c1 && wanted(c, r);
-                            if (needed && start < 0) start = c;
-                            if (!needed && start >= 0) {
-                                runs.emplace_back(start, c - 1);
-                                start = -1;
-                            }
-                        }
-                        if (r <= r1 && r > r0 && runs == lastRuns) continue;
-                        if (r > r0) emitBand(bandTop, r - 1);
-                        bandTop = r;
-                        lastRuns.swap(runs);
+                // The tiles of one kind (DRAWN_OPAQUE apart only when the draw is parted) into 'out',
+                // each rectangle of the bands they make (GlTileGrid::bands) as two triangles.
+                auto emit = [&](char kindWanted, std::vector<QuadVertex>& out) {
+                    for (const GlTileGrid::Band& band : p.grid.bands(kind, c1 - c0 + 1, r1 - r0 + 1, kindWanted)) {
+                        const float x0 = std::max(q.x0, float((c0 + band.first) * T)), x1 = std::min(q.x1, float((c0 + band.last + 1) * T));
+                        const float y0 = std::max(q.y0, float((r0 + band.top) * T)), y1 = std::min(q.y1, float((r0 + band.bottom + 1) * T));
+                        if (x1 <= x0 || y1 <= y0) continue;
+                        cutCost += double(x1 - x0) * double(y1 - y0) + 4.0 * double(std::max(x1 - x0, y1 - y0));
+                        float a0, b0, a1, b1;
+                        along(q, x0, y0, a0, b0);
+                        along(q, x1, y1, a1, b1);
+                        const QuadVertex v00 = blend(d, q, a0, b0), v10 = blend(d, q, a1, b0), v01 = blend(d, q, a0, b1),
+                                         v11 = blend(d, q, a1, b1);
+                        out.insert(out.end(), {v00, v10, v01, v10, v11, v01});
                     }
                 };
-                emit(false, cut);
-                if (parted) emit(true, cutOpaque);
+                // (LEFT_OUT is 0: 0 wants every tile drawn.)
+                emit(parted ? DRAWN : 0, cut);
+                if (parted) emit(DRAWN_OPAQUE, cutOpaque);
             }
         };
         emitAll();
@@ -1739,12 +1703,13 @@ bool GlDevice::changedAreas(std::vector<std::array<int, 4>>& areas) {
     // touched by the same draws in the same order in both: it keeps its colour.
     const int T = CHANGE_TILE;
     const int W = int(present.BackBufferWidth), H = int(present.BackBufferHeight);
-    const int columns = (W + T - 1) / T, rows = (H + T - 1) / T;
-    changedTiles.assign(size_t(columns) * size_t(rows), 0);
-    // (Tiles counted from the top left, as the hidden-draw planner's are.)
+    GlTileGrid& grid = plan->changeGrid;
+    grid.resize(T, W, H);
+    const int columns = grid.columns();
+    changedTiles.assign(size_t(columns) * size_t(grid.rows()), 0);
     auto change = [&](const DrawMark& m) {
         if (m.area[2] <= m.area[0] || m.area[3] <= m.area[1]) return;
-        const TileRange tiles = tilesUnder(m.area, T, H, columns, rows);
+        const GlTileGrid::Range tiles = grid.tilesUnder(m.area);
         for (int r = tiles.r0; r <= tiles.r1; ++r)
             std::memset(changedTiles.data() + size_t(r) * size_t(columns) + size_t(tiles.c0), 1, size_t(tiles.c1 - tiles.c0 + 1));
     };
@@ -1774,29 +1739,13 @@ bool GlDevice::changedAreas(std::vector<std::array<int, 4>>& areas) {
     }
     for (size_t k = next; k < aEnd; ++k) change(a[k]);
 
-    // The changed tiles as rectangles: bands of rows with the same runs of tiles.
-    std::vector<std::pair<int, int>>&runs = plan->runs, &lastRuns = plan->lastRuns;
-    lastRuns.clear();
+    // The changed tiles as rectangles.
     int64_t changedPixels = 0;
-    int bandTop = 0;
-    for (int r = 0; r <= rows; ++r) {
-        runs.clear();
-        const char* row = changedTiles.data() + size_t(std::min(r, rows - 1)) * size_t(columns);
-        for (int c = 0; c < columns && r < rows; ++c) {
-            if (!row[c]) continue;
-            int end = c;
-            while (end + 1 < columns && row[end + 1]) ++end;
-            runs.emplace_back(c, end);
-            c = end;
-        }
-        if (r > 0 && runs == lastRuns) continue;
-        for (const auto& [c0, c1] : lastRuns) {
-            const std::array<int, 4> area = {c0 * T, H - std::min(H, r * T), std::min(W, (c1 + 1) * T), H - bandTop * T};
-            changedPixels += int64_t(area[2] - area[0]) * (area[3] - area[1]);
-            areas.push_back(area);
-        }
-        bandTop = r;
-        lastRuns.swap(runs);
+    for (const GlTileGrid::Band& band : grid.bands(changedTiles.data(), columns, grid.rows())) {
+        const std::array<int, 4> area = {band.first * T, H - std::min(H, (band.bottom + 1) * T), std::min(W, (band.last + 1) * T),
+                                         H - band.top * T};
+        changedPixels += int64_t(area[2] - area[0]) * (area[3] - area[1]);
+        areas.push_back(area);
     }
     // Drawing the frame whole costs less than drawing most of it in many parts.
     constexpr size_t MAX_AREAS = 64;
