@@ -1,8 +1,8 @@
 #pragma once
 // The one place where the device's Direct3D settings become OpenGL state: blending, culling, the
 // colour mask, the sampler's address modes and filters, and what a clear writes. The device sets
-// them only as it draws (from each recorded draw) or clears: nothing else it does depends on them,
-// so a Set call of the device touches no OpenGL state.
+// them only as it draws (GlReplay, from each recorded draw) or clears (GlReplay and GlTarget):
+// nothing else it does depends on them, so a Set call of the device touches no OpenGL state.
 
 #include <cstdint>
 

@@ -10,7 +10,7 @@ void GlTileGrid::resize(int tile, int width, int height) {
     backBufferHeight = height;
 }
 
-GlTileGrid::Range GlTileGrid::tilesUnder(const std::array<int, 4>& a) const {
+GlTileGrid::Range GlTileGrid::tilesUnder(const GlRect& a) const {
     const int T = size, H = backBufferHeight;
     return {std::max(0, a[0] / T), std::max(0, (H - a[3]) / T), std::min(columnCount - 1, (a[2] - 1) / T),
             std::min(rowCount - 1, (H - a[1] - 1) / T)};

@@ -3,10 +3,11 @@
 // and the changed areas'): the tiles a rectangle of pixels touches, and the one place where runs of
 // marked tiles become rectangles.
 
-#include <array>
 #include <cstdint>
 #include <utility>
 #include <vector>
+
+#include "platform/GlDraw.h"
 
 class GlTileGrid {
 public:
@@ -21,7 +22,7 @@ public:
         int c0, r0, c1, r1;
     };
     // The tiles a rectangle touches, within the grid.
-    Range tilesUnder(const std::array<int, 4>& rect) const;
+    Range tilesUnder(const GlRect& rect) const;
 
     // Rows top to bottom of a table of cells, each with the same runs of marked cells from column
     // first to column last (inclusive).
