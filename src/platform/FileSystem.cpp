@@ -160,7 +160,10 @@ ReadOutcome FileReader::open(const std::string& filePath, std::string& reason, s
     close();
     reason.clear();
     int error = 0;
-    const int opened = openRegularFileForReading(filePath, error);
+    // What a reader takes is sent elsewhere (a crash report): a symbolic link in a file's place is
+    // not followed, so that what it leads to never leaves the machine.
+    int opened = -1;
+    if ((error = injectedFault(filePath, FileStep::OPEN_READ)) == 0) opened = openChecked(filePath, O_RDONLY | O_NOFOLLOW, error);
     if (opened < 0) {
         if (error == ENOENT || error == ENOTDIR) return ReadOutcome::MISSING;
         reason = describe(filePath, error);

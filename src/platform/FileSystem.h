@@ -45,7 +45,8 @@ public:
     FileReader(const FileReader&) = delete;
     FileReader& operator=(const FileReader&) = delete;
 
-    // Opens the file with the outcomes and the size limit of readRegularFile.
+    // Opens the file with the outcomes and the size limit of readRegularFile, except that a symbolic
+    // link in the file's place is UNREADABLE, whatever it leads to: never followed.
     ReadOutcome open(const std::string& path, std::string& reason, size_t limit = size_t(1) << 30);
     // Reads up to 'size' bytes: the count read, 0 at the end of the file, -1 on an error ('reason'
     // says which; the file is closed). A file that grows past the limit while read is an error.

@@ -31,6 +31,7 @@
 #include "platform/FileSystem.h"
 #include "support/FakeMakerService.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/TestFolder.h"
 
 namespace {
 
@@ -505,6 +506,10 @@ TEST_F(OnlineUploadTest, CrashFileThatCannotBeReadIsSkippedAndLogged) {
     // A folder where the dump should be: not a file that can be sent.
     std::filesystem::create_directories(wideToUtf8(getCrashDumpPath()));
     writeFileBytes(wideToUtf8(getCrashScreenshotPath()), "jpg");
+    // A link where the network traffic should be: what it leads to is never sent.
+    TestFolder outside("vesk-outside");
+    writeFileBytes(outside.file("private"), "not the game's");
+    std::filesystem::create_symlink(outside.file("private"), wideToUtf8(getCrashNetPath()));
     auto* page = new ContextErrorReport();
     push(page);
     tapNext();
@@ -515,8 +520,9 @@ TEST_F(OnlineUploadTest, CrashFileThatCannotBeReadIsSkippedAndLogged) {
     ASSERT_EQ(parts.size(), 6u);
     EXPECT_EQ(parts[4].name, "crashLog");
     EXPECT_EQ(parts[5].name, "crashScreenshot");
-    EXPECT_NE(logText().find("ContextErrorReport::startUpload(): Skipping '" + wideToUtf8(getCrashDumpPath()) + "'"),
-              std::string::npos);
+    for (const WString& path : {getCrashDumpPath(), getCrashNetPath()})
+        EXPECT_NE(logText().find("ContextErrorReport::startUpload(): Skipping '" + wideToUtf8(path) + "'"), std::string::npos)
+            << wideToUtf8(path);
     const std::vector<WString> lines = shown(page->viewer);
     EXPECT_NE(std::find(lines.begin(), lines.end(), u"DEBUG: Adding crashLog"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), u"DEBUG: Adding crashScreenshot"), lines.end());
@@ -524,6 +530,7 @@ TEST_F(OnlineUploadTest, CrashFileThatCannotBeReadIsSkippedAndLogged) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), format(text(u"ERRORREPORTUPLOADING"), WString(u"10"))), lines.end());
     qel->bDebugLocked = true;
     std::filesystem::remove_all(wideToUtf8(getCrashDumpPath()));
+    std::filesystem::remove(wideToUtf8(getCrashNetPath()));
 }
 
 TEST_F(OnlineUploadTest, CrashFilesGoOnlyAfterASuccessOrWhenPassedOverWhileSetUp) {

@@ -117,6 +117,14 @@ TEST(FileSystemTest, AReaderTakesAFileInPiecesWithTheOutcomesOfAWholeRead) {
     EXPECT_EQ(reason, "it is a folder, not a regular file");
     EXPECT_EQ(reader.open(folder.file("big"), reason, 1500), ReadOutcome::TOO_LARGE);
     EXPECT_FALSE(reader.isOpen());
+    // A symbolic link is never followed, whether it leads to a file or to nothing.
+    std::filesystem::create_symlink(folder.file("plain"), folder.file("link"));
+    std::filesystem::create_symlink(folder.file("nothing"), folder.file("dangling"));
+    for (const char* link : {"link", "dangling"}) {
+        EXPECT_EQ(reader.open(folder.file(link), reason, 1500), ReadOutcome::UNREADABLE) << link;
+        EXPECT_EQ(reason, "it is a symbolic link, not a regular file") << link;
+        EXPECT_FALSE(reader.isOpen()) << link;
+    }
     ASSERT_EQ(reader.open(folder.file("plain"), reason, 1500), ReadOutcome::OK);
     EXPECT_EQ(reader.size(), text.size());
     std::string got;
