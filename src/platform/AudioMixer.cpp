@@ -10,6 +10,21 @@ namespace {
 constexpr float minFrequency = 100.0f;
 constexpr float maxFrequency = 200000.0f;
 
+// The limiter: the level its gain holds the mix at, the ceiling no sample passes, and the times
+// its gain takes to fall and to come back (each to within 1/e).
+constexpr float limiterThreshold = 0.89f;
+constexpr float limiterCeiling = 0.98f;
+constexpr double limiterAttackSeconds = 0.001;
+constexpr double limiterReleaseSeconds = 0.2;
+
+// Above the threshold a value is bent smoothly towards the ceiling, which it never reaches.
+float underCeiling(float v) {
+    const float a = std::fabs(v);
+    if (a <= limiterThreshold) return v;
+    const float room = limiterCeiling - limiterThreshold;
+    return std::copysign(limiterThreshold + room * std::tanh((a - limiterThreshold) / room), v);
+}
+
 int slot(DWORD attrib) { return static_cast<int>(attrib) - 1; }
 
 bool validAttribute(DWORD attrib) {
@@ -347,6 +362,22 @@ bool AudioMixer::mixChannel(Channel& c, float* acc, int frames) {
     return true;
 }
 
+void AudioMixer::limit(float* stereo, int frames) {
+    const float attack = static_cast<float>(1.0 - std::exp(-1.0 / (limiterAttackSeconds * rate)));
+    const float release = static_cast<float>(1.0 - std::exp(-1.0 / (limiterReleaseSeconds * rate)));
+    for (int i = 0; i < frames; ++i) {
+        float& left = stereo[2 * i];
+        float& right = stereo[2 * i + 1];
+        const float peak = std::max(std::fabs(left), std::fabs(right));
+        const float wanted = peak > limiterThreshold ? limiterThreshold / peak : 1.0f;
+        limiterGain += (wanted - limiterGain) * (wanted < limiterGain ? attack : release);
+        // Back at exactly 1: quiet output passes bit for bit.
+        if (limiterGain > 0.99999f) limiterGain = 1.0f;
+        left = underCeiling(left * limiterGain);
+        right = underCeiling(right * limiterGain);
+    }
+}
+
 void AudioMixer::mix(int16_t* out, int frames) {
     if (frames <= 0) return;
     std::fill(out, out + 2 * frames, int16_t{0});
@@ -371,6 +402,7 @@ void AudioMixer::mix(int16_t* out, int frames) {
             c->stopAtSlideEnd = false;
         }
     }
+    limit(accumulator.data(), frames);
     for (int i = 0; i < 2 * frames; ++i) {
         float v = std::clamp(accumulator[i], -1.0f, 1.0f);
         out[i] = static_cast<int16_t>(std::lround(v * 32767.0f));

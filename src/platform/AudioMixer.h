@@ -58,6 +58,10 @@ public:
     // Stops every channel, as the library's BASS_Stop.
     void stopAll();
 
+    // Mixes the playing channels into frames of 16-bit stereo output. The sum passes a limiter:
+    // below its threshold (-1 dBFS) the mix is untouched; louder moments are turned down by a gain
+    // that moves smoothly, and the few samples its attack lets through are bent under a ceiling
+    // (-0.2 dBFS), so that no sample reaches full scale and none is clipped.
     void mix(int16_t* out, int frames);
 
     // Counts, for the output's description.
@@ -102,6 +106,8 @@ private:
     bool fetch(Channel& c, float* frame, uint64_t& index);
     // Mixes one channel into acc (stereo floats); false when the channel ended.
     bool mixChannel(Channel& c, float* acc, int frames);
+    // The limiter over a block of the mix (stereo floats), in place.
+    void limit(float* stereo, int frames);
     int bytesPerFrame(const Channel& c) const { return c.source->channels() * 2; }
 
     int rate;
@@ -111,6 +117,9 @@ private:
     std::map<HSAMPLE, Sample> samples;
     std::map<DWORD, Channel> channels;
     std::vector<float> accumulator;
+    // The limiter's gain on the mix: it falls within a millisecond where the mix would go past
+    // the limiter's threshold and comes back over a fifth of a second.
+    float limiterGain = 1.0f;
 };
 
 }  // namespace platform

@@ -376,3 +376,26 @@ TEST(AudioMixer, RefusesUnusableSamplesAndValues) {
     mixer.getAttribute(c, BASS_ATTRIB_FREQ, f);
     EXPECT_EQ(f, 100.0f);  // clamped to the lowest rate
 }
+
+// Four loud tones at once sum to over three times full scale. The limiter turns the mix down with
+// a gain that moves smoothly: no sample reaches full scale, the mix settles at its threshold
+// (-1 dBFS, a little over it between the gain's steps at a coarse rate) within a few milliseconds,
+// and from then on no step between two samples is larger than the tone itself makes at that level.
+TEST(AudioMixer, ALoudMixIsTurnedDownSmoothlyUnderFullScale) {
+    Fixture f(pcm(makeTone(200.0, 8000, 16000, 1, 0.8f), 1, 8000), 4);
+    for (int i = 0; i < 4; ++i) f.start();
+    auto out = mix(f.mixer, 8000);
+    int peak = 0, settledPeak = 0, largestStep = 0;
+    for (int i = 0; i < 8000; ++i) {
+        const int v = std::abs(int{out[2 * i]});
+        peak = std::max(peak, v);
+        if (i < 400) continue;
+        settledPeak = std::max(settledPeak, v);
+        largestStep = std::max(largestStep, std::abs(out[2 * i] - out[2 * i - 2]));
+    }
+    EXPECT_LT(peak, 32767);
+    EXPECT_GT(settledPeak, 0.87 * 32767);
+    EXPECT_LT(settledPeak, 0.95 * 32767);
+    // A 200 Hz sine at the threshold moves by at most 2 pi 200 / 8000 of its peak a sample.
+    EXPECT_LT(largestStep, 0.89 * 32767 * 6.2832 * 200 / 8000 * 1.1);
+}

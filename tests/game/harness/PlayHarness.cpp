@@ -30,6 +30,7 @@
 #include "media/QelGraphics.h"
 #include "media/QelInput.h"
 #include "media/Skin.h"
+#include "platform/AudioLibrary.h"
 #include "platform/InputFocus.h"
 #include "platform/KeyCodeTable.h"
 #include "platform/KeyboardDevice.h"
@@ -142,7 +143,7 @@ void PlayHarness::Probe::update(double time, double dt) {
     TrackObject::update(time, dt);
 }
 
-PlayHarness::PlayHarness(uint32_t seed) : seed(seed) {
+PlayHarness::PlayHarness(uint32_t seed, bool mixByHand) : seed(seed), mixByHand(mixByHand) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("VESK_SILENT_ERRORS", "1", 1);
     platform::Clock::setCurrent(&clock);
@@ -150,6 +151,14 @@ PlayHarness::PlayHarness(uint32_t seed) : seed(seed) {
     platform::setInputFocusOverride(1);
     platform::KeyboardDevice::clearKeys();
     engine = new QelRuntime();
+    if (mixByHand) {
+        // The same output on the silent device, which mixes only when asked; nothing is loaded yet.
+        BASS_INFO info{};
+        BASS_GetInfo(&info);
+        outputRate = static_cast<int>(info.freq);
+        BASS_Free();
+        BASS_Init(0, static_cast<DWORD>(outputRate), BASS_DEVICE_3D, nullptr, nullptr);
+    }
     // English, without the language screen; every loader step up to the hand-over to the menus.
     engine->singleLanguage = 0;
     application = new GameGlobal();
@@ -317,6 +326,15 @@ uint64_t PlayHarness::frame() {
     engine->frame(root);
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
     lastFrameCpuSeconds = static_cast<double>(after.tv_sec - before.tv_sec) + 1e-9 * static_cast<double>(after.tv_nsec - before.tv_nsec);
+    if (mixByHand) {
+        // The output of the frame's 1/60 s, counted from the first frame so that no frame's share
+        // is lost to rounding.
+        const auto total = [this](int n) { return static_cast<size_t>(static_cast<int64_t>(n) * outputRate / 60); };
+        const size_t count = total(frames + 1) - total(frames);
+        const size_t at = output.size();
+        output.resize(at + 2 * count);
+        platform::audioMixOutput(output.data() + at, static_cast<int>(count));
+    }
     ++frames;
     return hash();
 }

@@ -62,7 +62,9 @@ public:
 
     static constexpr uint32_t kDefaultSeed = 0x5EED1234u;
 
-    explicit PlayHarness(uint32_t seed = kDefaultSeed);
+    // mixByHand: the audio library runs on its silent device, and every frame mixes the 1/60 s of
+    // output that a device would have played meanwhile into 'output'.
+    explicit PlayHarness(uint32_t seed = kDefaultSeed, bool mixByHand = false);
     ~PlayHarness();
     PlayHarness(const PlayHarness&) = delete;
     PlayHarness& operator=(const PlayHarness&) = delete;
@@ -119,4 +121,8 @@ public:
     int frames = 0;
     // CPU time of the engine's last frame (update and drawing calls), in seconds.
     double lastFrameCpuSeconds = 0.0;
+    // With mixByHand: the mixed output of every frame so far (16-bit stereo at outputRate).
+    bool mixByHand = false;
+    int outputRate = 0;
+    std::vector<int16_t> output;
 };
