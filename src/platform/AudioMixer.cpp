@@ -25,6 +25,11 @@ float underCeiling(float v) {
     return std::copysign(limiterThreshold + room * std::tanh((a - limiterThreshold) / room), v);
 }
 
+// A pause or a resume fades the whole output over this time; what a cut-off channel last put into
+// the mix fades with this time constant (to within 1/e).
+constexpr double outputRampSeconds = 0.005;
+constexpr double cutFadeSeconds = 0.002;
+
 int slot(DWORD attrib) { return static_cast<int>(attrib) - 1; }
 
 bool validAttribute(DWORD attrib) {
@@ -47,7 +52,20 @@ bool normalise(DWORD attrib, float& value) {
 
 }  // namespace
 
-AudioMixer::AudioMixer(int outputRate) : rate(outputRate > 0 ? outputRate : 44100) {}
+AudioMixer::AudioMixer(int outputRate) : rate(outputRate > 0 ? outputRate : 44100) {
+    ramp = std::max(1, static_cast<int>(std::lround(rate * outputRampSeconds)));
+    outputLevel = ramp;
+    residualDecay = static_cast<float>(std::exp(-1.0 / (cutFadeSeconds * rate)));
+}
+
+void AudioMixer::cut(Channel& c) {
+    // Nothing of it is heard while the output stands faded out.
+    if (c.playing && outputLevel > 0) {
+        residual[0] += c.last[0];
+        residual[1] += c.last[1];
+    }
+    c.last[0] = c.last[1] = 0;
+}
 
 int AudioMixer::addSample(std::shared_ptr<const PcmData> pcm, DWORD max, DWORD flags, HSAMPLE& handle) {
     handle = 0;
@@ -66,7 +84,10 @@ int AudioMixer::addSample(std::shared_ptr<const PcmData> pcm, DWORD max, DWORD f
 int AudioMixer::freeSample(HSAMPLE handle) {
     auto it = samples.find(handle);
     if (it == samples.end()) return BASS_ERROR_HANDLE;
-    for (HCHANNEL c : it->second.channels) channels.erase(c);
+    for (HCHANNEL c : it->second.channels) {
+        cut(channels.at(c));
+        channels.erase(c);
+    }
     samples.erase(it);
     return BASS_OK;
 }
@@ -135,6 +156,7 @@ int AudioMixer::addStream(std::unique_ptr<AudioSource> source, DWORD flags, HSTR
 int AudioMixer::freeStream(HSTREAM handle) {
     auto it = channels.find(handle);
     if (it == channels.end() || it->second.sample != 0) return BASS_ERROR_HANDLE;
+    cut(it->second);
     channels.erase(it);
     return BASS_OK;
 }
@@ -152,6 +174,7 @@ const AudioMixer::Channel* AudioMixer::findChannel(DWORD handle) const {
 void AudioMixer::releaseChannel(DWORD handle) {
     auto it = channels.find(handle);
     if (it == channels.end()) return;
+    cut(it->second);
     if (it->second.sample != 0) {
         auto s = samples.find(it->second.sample);
         if (s != samples.end()) std::erase(s->second.channels, handle);
@@ -186,6 +209,7 @@ int AudioMixer::stop(DWORD handle) {
         releaseChannel(handle);
         return BASS_OK;
     }
+    cut(*c);
     c->playing = false;
     for (Slide& s : c->slides) s.active = false;
     c->stopAtSlideEnd = false;
@@ -344,8 +368,10 @@ bool AudioMixer::mixChannel(Channel& c, float* acc, int frames) {
         const float gain = c.volume * global;
         const float left = gain * std::min(1.0f, 1.0f - c.pan);
         const float right = gain * std::min(1.0f, 1.0f + c.pan);
-        acc[2 * i] += left * (c.cur[0] + (c.next[0] - c.cur[0]) * f);
-        acc[2 * i + 1] += right * (c.cur[1] + (c.next[1] - c.cur[1]) * f);
+        c.last[0] = left * (c.cur[0] + (c.next[0] - c.cur[0]) * f);
+        c.last[1] = right * (c.cur[1] + (c.next[1] - c.cur[1]) * f);
+        acc[2 * i] += c.last[0];
+        acc[2 * i + 1] += c.last[1];
 
         const double freq = c.freq > 0 ? c.freq : static_cast<double>(c.source->rate());
         c.frac += freq / static_cast<double>(rate);
@@ -381,7 +407,14 @@ void AudioMixer::limit(float* stereo, int frames) {
 void AudioMixer::mix(int16_t* out, int frames) {
     if (frames <= 0) return;
     std::fill(out, out + 2 * frames, int16_t{0});
-    if (!running) return;
+    if (!running) {
+        // Only the frames the fade-out still takes are mixed; after them nothing moves.
+        frames = std::min(frames, outputLevel);
+        if (frames <= 0) {
+            residual[0] = residual[1] = 0;
+            return;
+        }
+    }
     accumulator.assign(static_cast<size_t>(frames) * 2, 0.0f);
     std::vector<DWORD> ended;
     for (auto& [handle, c] : channels) {
@@ -391,6 +424,8 @@ void AudioMixer::mix(int16_t* out, int frames) {
     for (DWORD h : ended) {
         Channel* c = findChannel(h);
         if (!c) continue;
+        // It ended by itself (its own end, or a fade to silence): nothing to fade out.
+        c->last[0] = c->last[1] = 0;
         if (c->sample != 0) {
             releaseChannel(h);
         } else {
@@ -400,6 +435,20 @@ void AudioMixer::mix(int16_t* out, int frames) {
             c->playing = false;
             for (Slide& s : c->slides) s.active = false;
             c->stopAtSlideEnd = false;
+        }
+    }
+    for (int i = 0; i < frames; ++i) {
+        float* frame = &accumulator[2 * i];
+        for (int side = 0; side < 2; ++side) {
+            frame[side] += residual[side];
+            residual[side] *= residualDecay;
+            if (std::fabs(residual[side]) < 1e-6f) residual[side] = 0;
+        }
+        outputLevel = running ? std::min(ramp, outputLevel + 1) : std::max(0, outputLevel - 1);
+        if (outputLevel < ramp) {
+            const float gain = static_cast<float>(outputLevel) / static_cast<float>(ramp);
+            frame[0] *= gain;
+            frame[1] *= gain;
         }
     }
     limit(accumulator.data(), frames);

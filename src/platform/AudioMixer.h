@@ -52,9 +52,12 @@ public:
     int setGlobalVolume(DWORD option, DWORD value);
     DWORD globalVolume(DWORD option) const;
 
-    // While not running, mix writes silence and nothing moves.
+    // Pausing fades the whole output out over a few milliseconds, as it plays on; after that, mix
+    // writes silence and nothing moves. Running again fades the output in from where it stopped.
     void setRunning(bool run) { running = run; }
     bool isRunning() const { return running; }
+    // Frames the fades of the output take.
+    int rampFrames() const { return ramp; }
     // Stops every channel, as the library's BASS_Stop.
     void stopAll();
 
@@ -95,12 +98,17 @@ private:
         float cur[2] = {0, 0}, next[2] = {0, 0};
         uint64_t curIndex = 0, nextIndex = 0;
         double frac = 0;
+        // What the channel put into the mix at the last frame mixed.
+        float last[2] = {0, 0};
     };
 
     DWORD newHandle() { return nextHandle++; }
     Channel* findChannel(DWORD handle);
     const Channel* findChannel(DWORD handle) const;
     void releaseChannel(DWORD handle);
+    // A playing channel is cut off: what it last put into the mix fades out on its own instead of
+    // dropping to nothing in one step.
+    void cut(Channel& c);
     float& attribute(Channel& c, DWORD attrib);
     uint64_t positionFrames(const Channel& c) const;
     bool fetch(Channel& c, float* frame, uint64_t& index);
@@ -117,6 +125,13 @@ private:
     std::map<HSAMPLE, Sample> samples;
     std::map<DWORD, Channel> channels;
     std::vector<float> accumulator;
+    // The fades of the whole output at a pause and a resume: their length in frames, and the
+    // output's gain in steps of it (ramp: full gain, 0: silent).
+    int ramp = 1;
+    int outputLevel = 1;
+    // What cut-off channels last put into the mix, fading out (stereo), and its factor a frame.
+    float residual[2] = {0, 0};
+    float residualDecay = 0;
     // The limiter's gain on the mix: it falls within a millisecond where the mix would go past
     // the limiter's threshold and comes back over a fifth of a second.
     float limiterGain = 1.0f;

@@ -161,7 +161,8 @@ TEST(AudioLibrary, StopAndPauseHaltTheOutput) {
     EXPECT_FALSE(platform::audioOutputRunning());
     EXPECT_EQ(BASS_ChannelIsActive(channel), BASS_ACTIVE_PLAYING);
     pump(100);
-    EXPECT_EQ(BASS_ChannelGetPosition(stream, BASS_POS_BYTE), 100u * 2);
+    // The output faded out over 5 ms (40 frames), playing on; then nothing moved.
+    EXPECT_EQ(BASS_ChannelGetPosition(stream, BASS_POS_BYTE), (100u + 40) * 2);
     ASSERT_TRUE(BASS_Start());
     EXPECT_TRUE(platform::audioOutputRunning());
     ASSERT_TRUE(BASS_Stop());

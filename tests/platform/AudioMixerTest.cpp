@@ -305,9 +305,10 @@ TEST(AudioMixer, StreamEndsSeeksAndPlaysAgain) {
     // A stream that ran out starts again from the beginning.
     mixer.play(s, false);
     EXPECT_EQ(mix(mixer, 1)[0], level(data->sample(0)));
-    // A stopped stream keeps its place.
+    // A stopped stream keeps its place (while what it last played fades out).
     mix(mixer, 99);
     mixer.stop(s);
+    mix(mixer, 400);
     mixer.play(s, false);
     EXPECT_EQ(mix(mixer, 1)[0], level(data->sample(100)));
     // The very end is a valid place: the stream ends there at once, a looping one goes on at 0.
@@ -322,25 +323,95 @@ TEST(AudioMixer, StreamEndsSeeksAndPlaysAgain) {
     EXPECT_EQ(mix(mixer, 1)[0], level(data->sample(0)));
 }
 
-TEST(AudioMixer, NothingMovesWhileTheOutputIsPaused) {
+TEST(AudioMixer, PausingFadesOutThenNothingMovesAndResumingFadesIn) {
     Fixture f(ramp(10000));
     HCHANNEL c = f.start();
     f.mixer.slideAttribute(c, BASS_ATTRIB_VOL, 0, 1000);
+    // Frame k of the channel, at full output gain.
+    const auto heard = [](int k) { return (k + 1) / 4096.0f * (1.0f - (k + 1) / 8000.0f); };
     mix(f.mixer, 100);
     f.mixer.setRunning(false);
+    const int fade = f.mixer.rampFrames();
+    EXPECT_EQ(fade, 40);  // 5 ms
     auto out = mix(f.mixer, 1000);
-    for (int16_t v : out) ASSERT_EQ(v, 0);
+    // The output plays on for the fade, its gain falling to 0 in a straight line; then silence.
+    for (int j = 0; j < fade; ++j)
+        ASSERT_NEAR(out[2 * j], heard(100 + j) * (1.0f - (j + 1.0f) / fade) * 32767.0f, 1.0) << j;
+    for (int j = fade; j < 1000; ++j) ASSERT_EQ(out[2 * j], 0) << j;
+    for (int16_t v : mix(f.mixer, 500)) ASSERT_EQ(v, 0);
+    // Nothing moved after the fade: the channel's place and its slide.
     QWORD pos = 0;
     f.mixer.position(c, pos);
-    EXPECT_EQ(pos, 100u * 2);
+    EXPECT_EQ(pos, QWORD(100 + fade) * 2);
     float volume = 0;
     f.mixer.getAttribute(c, BASS_ATTRIB_VOL, volume);
-    EXPECT_NEAR(volume, 1.0f - 100 / 8000.0f, 1e-5f);
+    EXPECT_NEAR(volume, 1.0f - (100 + fade) / 8000.0f, 1e-5f);
     DWORD state = 0;
     f.mixer.isActive(c, state);
     EXPECT_EQ(state, BASS_ACTIVE_PLAYING);
+    // It resumes where it stopped, fading in.
     f.mixer.setRunning(true);
-    EXPECT_EQ(mix(f.mixer, 1)[0], level(101.0f / 4096.0f * (1.0f - 101 / 8000.0f)));
+    out = mix(f.mixer, fade + 1);
+    for (int j = 0; j <= fade; ++j)
+        ASSERT_NEAR(out[2 * j], heard(100 + fade + j) * std::min(1.0f, (j + 1.0f) / fade) * 32767.0f, 1.0) << j;
+}
+
+// A pause, a resume, and every way a playing channel is cut off (stopped, all stopped, taken over,
+// its sample or stream freed) at the crest of a loud tone: no step between two output samples
+// is larger than the tone's own largest step, and the output comes to silence.
+TEST(AudioMixer, NoCutOrPauseStepsTheOutput) {
+    enum Cut { PAUSE, RESUME, STOP, STOP_ALL, TAKE_OVER, FREE_SAMPLE, FREE_STREAM };
+    const int rate = 22050;
+    const float amplitude = 0.8f;
+    const double hz = 441;  // 50 frames a cycle: crests at 12.5 and 37.5
+    const double toneStep = amplitude * 6.2832 * hz / rate * 32767.0;
+    for (Cut cut : {PAUSE, RESUME, STOP, STOP_ALL, TAKE_OVER, FREE_SAMPLE, FREE_STREAM}) {
+        SCOPED_TRACE(cut);
+        Fixture f(pcm(makeTone(hz, rate, rate * 2, 1, amplitude), 1, rate), 1, BASS_SAMPLE_OVER_POS, rate);
+        HCHANNEL channel = 0;
+        HSTREAM stream = 0;
+        if (cut == FREE_STREAM) {
+            ASSERT_EQ(f.mixer.addStream(std::make_unique<PcmSource>(pcm(makeTone(hz, rate, rate * 2, 1, amplitude), 1, rate)), 0, stream), BASS_OK);
+            f.mixer.play(stream, true);
+        } else {
+            channel = f.start();
+        }
+        std::vector<int16_t> out;
+        if (cut == RESUME) {
+            // Paused so that it resumes at a crest: the fade-out plays on for its 110 frames.
+            out = mix(f.mixer, 1013 - 110);
+            f.mixer.setRunning(false);
+            const std::vector<int16_t> paused = mix(f.mixer, 1000);
+            out.insert(out.end(), paused.begin(), paused.end());
+            QWORD at = 0;
+            f.mixer.position(channel, at);
+            EXPECT_EQ(at, 1013u * 2);
+        } else {
+            out = mix(f.mixer, 1013);  // ends at a crest
+        }
+        switch (cut) {
+            case PAUSE: f.mixer.setRunning(false); break;
+            case RESUME: f.mixer.setRunning(true); break;
+            case STOP: f.mixer.stop(channel); break;
+            case STOP_ALL: f.mixer.stopAll(); break;
+            case TAKE_OVER: {
+                HCHANNEL quiet = 0;
+                ASSERT_EQ(f.mixer.getChannel(f.sample, false, quiet), BASS_OK);
+                break;
+            }
+            case FREE_SAMPLE: f.mixer.freeSample(f.sample); break;
+            case FREE_STREAM: f.mixer.freeStream(stream); break;
+        }
+        const std::vector<int16_t> after = mix(f.mixer, 2000);
+        out.insert(out.end(), after.begin(), after.end());
+        int largest = 0;
+        for (size_t i = 2; i < out.size(); i += 2) largest = std::max(largest, std::abs(out[i] - out[i - 2]));
+        EXPECT_LE(largest, toneStep * 1.02);
+        if (cut != RESUME) {
+            EXPECT_GT(std::abs(int{out[2 * 1012]}), 0.75 * 32767) << "cut at a crest";
+            EXPECT_EQ(out.back(), 0) << "silent in the end";
+        }
+    }
 }
 
 TEST(AudioMixer, StopAllStopsEveryChannel) {
