@@ -7,7 +7,7 @@ packages=(
   build-essential g++ clang lld cmake ninja-build pkg-config python3
   libsdl2-dev libepoxy-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation2
-  libvorbis-dev libcurl4-openssl-dev
+  libvorbis-dev libsamplerate0-dev libcurl4-openssl-dev
   zlib1g-dev libzopfli-dev libjpeg62-turbo-dev libcairo2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri xdotool x11-utils

@@ -1,7 +1,10 @@
 #include "platform/AudioMixer.h"
 
+#include <samplerate.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace platform {
 
@@ -58,6 +61,10 @@ AudioMixer::AudioMixer(int outputRate) : rate(outputRate > 0 ? outputRate : 4410
     residualDecay = static_cast<float>(std::exp(-1.0 / (cutFadeSeconds * rate)));
 }
 
+AudioMixer::~AudioMixer() = default;
+
+void AudioMixer::ResamplerDeleter::operator()(SRC_STATE* state) const { src_delete(state); }
+
 void AudioMixer::cut(Channel& c) {
     // Nothing of it is heard while the output stands faded out.
     if (c.playing && outputLevel > 0) {
@@ -68,6 +75,7 @@ void AudioMixer::cut(Channel& c) {
 }
 
 int AudioMixer::addSample(std::shared_ptr<const PcmData> pcm, DWORD max, DWORD flags, HSAMPLE& handle) {
+    collect();
     handle = 0;
     if (!pcm || pcm->channels < 1 || pcm->channels > 2 || pcm->rate <= 0) return BASS_ERROR_FORMAT;
     if (pcm->frames() == 0) return BASS_ERROR_EMPTY;
@@ -82,6 +90,7 @@ int AudioMixer::addSample(std::shared_ptr<const PcmData> pcm, DWORD max, DWORD f
 }
 
 int AudioMixer::freeSample(HSAMPLE handle) {
+    collect();
     auto it = samples.find(handle);
     if (it == samples.end()) return BASS_ERROR_HANDLE;
     for (HCHANNEL c : it->second.channels) {
@@ -111,11 +120,14 @@ int AudioMixer::sampleInfo(HSAMPLE handle, BASS_SAMPLE& info) const {
 int AudioMixer::sampleChannels(HSAMPLE handle, std::vector<HCHANNEL>& list) const {
     auto it = samples.find(handle);
     if (it == samples.end()) return BASS_ERROR_HANDLE;
-    list = it->second.channels;
+    list.clear();
+    for (HCHANNEL c : it->second.channels)
+        if (findChannel(c)) list.push_back(c);
     return BASS_OK;
 }
 
 int AudioMixer::getChannel(HSAMPLE handle, bool onlyNew, HCHANNEL& channel) {
+    collect();
     channel = 0;
     auto it = samples.find(handle);
     if (it == samples.end()) return BASS_ERROR_HANDLE;
@@ -139,21 +151,27 @@ int AudioMixer::getChannel(HSAMPLE handle, bool onlyNew, HCHANNEL& channel) {
     c.sample = handle;
     c.source = std::make_unique<PcmSource>(s.pcm);
     c.loop = (s.flags & BASS_SAMPLE_LOOP) != 0;
+    c.source->setLooping(c.loop);
+    prepareResampler(c);
     s.channels.push_back(channel);
     return BASS_OK;
 }
 
 int AudioMixer::addStream(std::unique_ptr<AudioSource> source, DWORD flags, HSTREAM& handle) {
+    collect();
     handle = 0;
     if (!source || source->channels() < 1 || source->channels() > 2 || source->rate() <= 0) return BASS_ERROR_FORMAT;
     handle = newHandle();
     Channel& c = channels[handle];
     c.source = std::move(source);
     c.loop = (flags & BASS_SAMPLE_LOOP) != 0;
+    c.source->setLooping(c.loop);
+    prepareResampler(c);
     return BASS_OK;
 }
 
 int AudioMixer::freeStream(HSTREAM handle) {
+    collect();
     auto it = channels.find(handle);
     if (it == channels.end() || it->second.sample != 0) return BASS_ERROR_HANDLE;
     cut(it->second);
@@ -163,12 +181,12 @@ int AudioMixer::freeStream(HSTREAM handle) {
 
 AudioMixer::Channel* AudioMixer::findChannel(DWORD handle) {
     auto it = channels.find(handle);
-    return it == channels.end() ? nullptr : &it->second;
+    return it == channels.end() || (it->second.sample != 0 && it->second.ended) ? nullptr : &it->second;
 }
 
 const AudioMixer::Channel* AudioMixer::findChannel(DWORD handle) const {
     auto it = channels.find(handle);
-    return it == channels.end() ? nullptr : &it->second;
+    return it == channels.end() || (it->second.sample != 0 && it->second.ended) ? nullptr : &it->second;
 }
 
 void AudioMixer::releaseChannel(DWORD handle) {
@@ -182,27 +200,55 @@ void AudioMixer::releaseChannel(DWORD handle) {
     channels.erase(it);
 }
 
+void AudioMixer::collect() {
+    for (auto it = channels.begin(); it != channels.end();) {
+        auto next = std::next(it);
+        if (it->second.sample != 0 && it->second.ended) releaseChannel(it->first);
+        it = next;
+    }
+}
+
 float& AudioMixer::attribute(Channel& c, DWORD attrib) {
     if (attrib == BASS_ATTRIB_FREQ) return c.freq;
     if (attrib == BASS_ATTRIB_VOL) return c.volume;
     return c.pan;
 }
 
-uint64_t AudioMixer::positionFrames(const Channel& c) const { return c.primed ? c.curIndex : c.source->tell(); }
+uint64_t AudioMixer::positionFrames(const Channel& c) const {
+    return c.resampling ? static_cast<uint64_t>(c.heard) : c.source->tell();
+}
+
+void AudioMixer::prepareResampler(Channel& c) {
+    if (c.resampler) return;
+    const double freq = c.freq > 0 ? c.freq : static_cast<double>(c.source->rate());
+    if (freq == rate && !c.slides[slot(BASS_ATTRIB_FREQ)].active) return;
+    int error = 0;
+    c.resampler.reset(src_new(SRC_SINC_FASTEST, c.source->channels(), &error));
+}
+
+void AudioMixer::restartAt(Channel& c) {
+    c.resampling = false;
+    c.inputFrames = 0;
+    c.drained = false;
+    c.discard = 0;
+    c.historyFrames = c.historyNext = 0;
+    c.ended = false;
+}
 
 int AudioMixer::play(DWORD handle, bool restart) {
+    collect();
     Channel* c = findChannel(handle);
     if (!c) return BASS_ERROR_HANDLE;
     if (restart || c->ended) {
         if (!c->source->seek(0)) return BASS_ERROR_POSITION;
-        c->primed = false;
-        c->ended = false;
+        restartAt(*c);
     }
     c->playing = true;
     return BASS_OK;
 }
 
 int AudioMixer::stop(DWORD handle) {
+    collect();
     Channel* c = findChannel(handle);
     if (!c) return BASS_ERROR_HANDLE;
     if (c->sample != 0) {
@@ -225,6 +271,7 @@ int AudioMixer::isActive(DWORD handle, DWORD& state) const {
 }
 
 int AudioMixer::setAttribute(DWORD handle, DWORD attrib, float value) {
+    collect();
     Channel* c = findChannel(handle);
     if (!c) return BASS_ERROR_HANDLE;
     if (!validAttribute(attrib)) return BASS_ERROR_ILLTYPE;
@@ -232,6 +279,7 @@ int AudioMixer::setAttribute(DWORD handle, DWORD attrib, float value) {
     attribute(*c, attrib) = value;
     c->slides[slot(attrib)].active = false;
     if (attrib == BASS_ATTRIB_VOL) c->stopAtSlideEnd = false;
+    if (attrib == BASS_ATTRIB_FREQ) prepareResampler(*c);
     return BASS_OK;
 }
 
@@ -245,6 +293,7 @@ int AudioMixer::getAttribute(DWORD handle, DWORD attrib, float& value) const {
 }
 
 int AudioMixer::slideAttribute(DWORD handle, DWORD attrib, float value, DWORD timeMs) {
+    collect();
     Channel* c = findChannel(handle);
     if (!c) return BASS_ERROR_HANDLE;
     if (!validAttribute(attrib)) return BASS_ERROR_ILLTYPE;
@@ -261,6 +310,7 @@ int AudioMixer::slideAttribute(DWORD handle, DWORD attrib, float value, DWORD ti
     if (total == 0) {
         attribute(*c, attrib) = value;
         c->slides[slot(attrib)].active = false;
+        if (attrib == BASS_ATTRIB_FREQ) prepareResampler(*c);
         if (stopAtEnd) return stop(handle);
         if (attrib == BASS_ATTRIB_VOL) c->stopAtSlideEnd = false;
         return BASS_OK;
@@ -268,6 +318,7 @@ int AudioMixer::slideAttribute(DWORD handle, DWORD attrib, float value, DWORD ti
     attribute(*c, attrib) = from;
     c->slides[slot(attrib)] = Slide{true, from, value, total, 0};
     if (attrib == BASS_ATTRIB_VOL) c->stopAtSlideEnd = stopAtEnd;
+    if (attrib == BASS_ATTRIB_FREQ) prepareResampler(*c);
     return BASS_OK;
 }
 
@@ -288,13 +339,13 @@ int AudioMixer::position(DWORD handle, QWORD& bytes) const {
 }
 
 int AudioMixer::setPosition(DWORD handle, QWORD bytes) {
+    collect();
     Channel* c = findChannel(handle);
     if (!c) return BASS_ERROR_HANDLE;
     uint64_t frame = bytes / static_cast<QWORD>(bytesPerFrame(*c));
     // The very end is a position too: a stream put there ends (or loops) at once.
     if (frame > c->source->lengthFrames() || !c->source->seek(frame)) return BASS_ERROR_POSITION;
-    c->primed = false;
-    c->ended = false;
+    restartAt(*c);
     return BASS_OK;
 }
 
@@ -311,6 +362,7 @@ DWORD AudioMixer::globalVolume(DWORD option) const {
 }
 
 void AudioMixer::stopAll() {
+    collect();
     std::vector<DWORD> handles;
     for (auto& [h, c] : channels) handles.push_back(h);
     for (DWORD h : handles) {
@@ -321,35 +373,123 @@ void AudioMixer::stopAll() {
 
 int AudioMixer::playingCount() const {
     int n = 0;
-    for (auto& [h, c] : channels) n += c.playing ? 1 : 0;
+    for (auto& [h, c] : channels) n += c.playing && !(c.sample != 0 && c.ended) ? 1 : 0;
     return n;
 }
 
-bool AudioMixer::fetch(Channel& c, float* frame, uint64_t& index) {
-    float raw[2];
-    index = c.source->tell();
-    if (!c.source->readFrame(raw)) {
-        // Loop seam: back to frame 0 with nothing left out and nothing repeated.
-        if (!c.loop || c.source->lengthFrames() == 0 || !c.source->seek(0)) return false;
-        index = 0;
-        if (!c.source->readFrame(raw)) return false;
+double AudioMixer::frequencyAfter(const Channel& c, int frames) const {
+    const Slide& s = c.slides[slot(BASS_ATTRIB_FREQ)];
+    if (s.active) {
+        const uint64_t done = std::min(s.total, s.done + static_cast<uint64_t>(frames));
+        return s.from + (s.to - s.from) * (static_cast<double>(done) / static_cast<double>(s.total));
     }
-    if (c.source->channels() == 1) raw[1] = raw[0];
-    frame[0] = raw[0];
-    frame[1] = raw[1];
-    return true;
+    return c.freq > 0 ? c.freq : static_cast<double>(c.source->rate());
+}
+
+void AudioMixer::keepHistory(Channel& c, const float* frames, int count) {
+    const int width = c.source->channels();
+    const int first = std::max(0, count - kHistoryFrames);
+    for (int i = first; i < count; ++i) {
+        std::copy_n(frames + i * width, width, &c.history[static_cast<size_t>(c.historyNext * width)]);
+        c.historyNext = (c.historyNext + 1) % kHistoryFrames;
+    }
+    c.historyFrames = std::min(kHistoryFrames, c.historyFrames + (count - first));
+}
+
+void AudioMixer::startResampling(Channel& c, double ratio) {
+    src_reset(c.resampler.get());
+    src_set_ratio(c.resampler.get(), ratio);
+    c.resampling = true;
+    c.ratio = ratio;
+    c.heard = static_cast<double>(c.source->tell());
+    // What the channel played at the output's rate goes in first, so that the resampler's filter
+    // starts in step; its output over those frames was heard already.
+    const int width = c.source->channels();
+    c.inputFrames = 0;
+    for (int i = 0; i < c.historyFrames; ++i) {
+        const int at = (c.historyNext - c.historyFrames + i + kHistoryFrames) % kHistoryFrames;
+        std::copy_n(&c.history[static_cast<size_t>(at * width)], width, &c.input[static_cast<size_t>(c.inputFrames * width)]);
+        ++c.inputFrames;
+    }
+    c.discard = static_cast<int>(std::lround(c.historyFrames * ratio));
+    c.historyFrames = c.historyNext = 0;
+}
+
+int AudioMixer::produce(Channel& c, float* out, int frames) {
+    const int width = c.source->channels();
+    const double ratio = static_cast<double>(rate) / frequencyAfter(c, frames);
+    const bool sliding = c.slides[slot(BASS_ATTRIB_FREQ)].active;
+    if (!c.resampling && ((ratio == 1.0 && !sliding) || !c.resampler)) {
+        // At the output's rate: frame for frame.
+        const int n = static_cast<int>(c.source->read(out, static_cast<size_t>(frames)));
+        keepHistory(c, out, n);
+        if (c.source->ended()) c.drained = true;
+        return n;
+    }
+    // It starts at the pitch it has now; a slide moves on from there over the block.
+    if (!c.resampling) startResampling(c, static_cast<double>(rate) / frequencyAfter(c, 0));
+    // A pitch set at once changes at once; a slide's pitch moves smoothly over the block.
+    if (!sliding && ratio != c.ratio && c.discard == 0) {
+        src_set_ratio(c.resampler.get(), ratio);
+        c.ratio = ratio;
+    }
+    const double ratioBefore = c.ratio;
+    int made = 0;
+    while (made < frames && !c.drained) {
+        if (c.inputFrames < kInputFrames && !c.source->ended()) {
+            c.inputFrames += static_cast<int>(c.source->read(&c.input[static_cast<size_t>(c.inputFrames * width)],
+                                                             static_cast<size_t>(kInputFrames - c.inputFrames)));
+        }
+        const bool last = c.source->ended();
+        // While it catches up with what was heard, it runs at the pitch it started at, and its
+        // output is dropped.
+        const bool catchingUp = c.discard > 0;
+        SRC_DATA data{};
+        data.data_in = c.input.data();
+        data.input_frames = c.inputFrames;
+        data.data_out = catchingUp ? droppedFrames.data() : out + made * width;
+        data.output_frames = catchingUp ? std::min(c.discard, kBlockFrames) : frames - made;
+        data.src_ratio = catchingUp ? ratioBefore : ratio;
+        data.end_of_input = last ? 1 : 0;
+        if (src_process(c.resampler.get(), &data) != 0) {
+            c.drained = true;
+            break;
+        }
+        const int used = static_cast<int>(data.input_frames_used);
+        const int generated = static_cast<int>(data.output_frames_gen);
+        if (used > 0) {
+            std::memmove(c.input.data(), c.input.data() + used * width, static_cast<size_t>((c.inputFrames - used) * width) * sizeof(float));
+            c.inputFrames -= used;
+        }
+        if (catchingUp) {
+            c.discard -= generated;
+            if (generated == 0 && used == 0) break;
+            continue;
+        }
+        made += generated;
+        if (generated == 0 && used == 0) {
+            // Emptied after the source's last frame, or no more frames ready yet.
+            if (last) c.drained = true;
+            break;
+        }
+    }
+    if (c.discard == 0) c.ratio = ratio;
+    // The place heard moves by the input the output stood for.
+    c.heard += made / ((ratioBefore + ratio) / 2.0);
+    const double length = static_cast<double>(c.source->lengthFrames());
+    if (c.loop && length > 0) c.heard = std::fmod(c.heard, length);
+    else c.heard = std::min(c.heard, length);
+    return made;
 }
 
 bool AudioMixer::mixChannel(Channel& c, float* acc, int frames) {
-    if (!c.primed) {
-        if (!fetch(c, c.cur, c.curIndex)) return false;
-        c.nextValid = fetch(c, c.next, c.nextIndex);
-        if (!c.nextValid) c.next[0] = c.next[1] = 0;
-        c.frac = 0;
-        c.primed = true;
-    }
+    // A fade that stops the channel takes no more of the source than it plays.
+    const Slide& fade = c.slides[slot(BASS_ATTRIB_VOL)];
+    if (c.stopAtSlideEnd && fade.active) frames = static_cast<int>(std::min<uint64_t>(frames, fade.total - fade.done));
+    const int made = produce(c, channelFrames.data(), frames);
+    const bool mono = c.source->channels() == 1;
     const float global = static_cast<float>(gvol[c.sample != 0 ? 0 : 1]) / 10000.0f;
-    for (int i = 0; i < frames; ++i) {
+    for (int i = 0; i < made; ++i) {
         // Slides move one output frame at a time.
         for (int a = 0; a < 3; ++a) {
             Slide& s = c.slides[a];
@@ -359,31 +499,28 @@ bool AudioMixer::mixChannel(Channel& c, float* acc, int frames) {
             if (s.done >= s.total) {
                 value = s.to;
                 s.active = false;
-                if (a == 1 && c.stopAtSlideEnd) return false;
+                if (a == 1 && c.stopAtSlideEnd) {
+                    c.last[0] = c.last[1] = 0;
+                    return false;
+                }
             } else {
                 value = s.from + (s.to - s.from) * static_cast<float>(static_cast<double>(s.done) / static_cast<double>(s.total));
             }
         }
-        const float f = static_cast<float>(c.frac);
         const float gain = c.volume * global;
         const float left = gain * std::min(1.0f, 1.0f - c.pan);
         const float right = gain * std::min(1.0f, 1.0f + c.pan);
-        c.last[0] = left * (c.cur[0] + (c.next[0] - c.cur[0]) * f);
-        c.last[1] = right * (c.cur[1] + (c.next[1] - c.cur[1]) * f);
+        const float* frame = &channelFrames[static_cast<size_t>(mono ? i : 2 * i)];
+        c.last[0] = left * frame[0];
+        c.last[1] = right * frame[mono ? 0 : 1];
         acc[2 * i] += c.last[0];
         acc[2 * i + 1] += c.last[1];
-
-        const double freq = c.freq > 0 ? c.freq : static_cast<double>(c.source->rate());
-        c.frac += freq / static_cast<double>(rate);
-        while (c.frac >= 1.0) {
-            c.frac -= 1.0;
-            if (!c.nextValid) return false;
-            c.cur[0] = c.next[0];
-            c.cur[1] = c.next[1];
-            c.curIndex = c.nextIndex;
-            c.nextValid = fetch(c, c.next, c.nextIndex);
-            if (!c.nextValid) c.next[0] = c.next[1] = 0;
-        }
+    }
+    if (c.drained) {
+        // It ended by itself: nothing to fade out.
+        c.last[0] = c.last[1] = 0;
+        c.ended = true;
+        return false;
     }
     return true;
 }
@@ -407,54 +544,48 @@ void AudioMixer::limit(float* stereo, int frames) {
 void AudioMixer::mix(int16_t* out, int frames) {
     if (frames <= 0) return;
     std::fill(out, out + 2 * frames, int16_t{0});
-    if (!running) {
-        // Only the frames the fade-out still takes are mixed; after them nothing moves.
-        frames = std::min(frames, outputLevel);
-        if (frames <= 0) {
-            residual[0] = residual[1] = 0;
-            return;
+    for (int done = 0; done < frames;) {
+        int block = std::min(kBlockFrames, frames - done);
+        if (!running) {
+            // Only the frames the fade-out still takes are mixed; after them nothing moves.
+            block = std::min(block, outputLevel);
+            if (block <= 0) {
+                residual[0] = residual[1] = 0;
+                return;
+            }
         }
-    }
-    accumulator.assign(static_cast<size_t>(frames) * 2, 0.0f);
-    std::vector<DWORD> ended;
-    for (auto& [handle, c] : channels) {
-        if (!c.playing) continue;
-        if (!mixChannel(c, accumulator.data(), frames)) ended.push_back(handle);
-    }
-    for (DWORD h : ended) {
-        Channel* c = findChannel(h);
-        if (!c) continue;
-        // It ended by itself (its own end, or a fade to silence): nothing to fade out.
-        c->last[0] = c->last[1] = 0;
-        if (c->sample != 0) {
-            releaseChannel(h);
-        } else {
-            // A stream that ran out (or faded out) stops where it is; one that ran out plays again
-            // from the start.
-            c->ended = c->ended || !c->nextValid;
-            c->playing = false;
-            for (Slide& s : c->slides) s.active = false;
-            c->stopAtSlideEnd = false;
+        float* acc = accumulator.data();
+        std::fill(acc, acc + 2 * block, 0.0f);
+        for (auto& [handle, c] : channels) {
+            if (!c.playing || (c.sample != 0 && c.ended)) continue;
+            if (mixChannel(c, acc, block)) continue;
+            // A sample channel that ended is let go by the next call; a stream that ran out (or
+            // faded out) stops where it is, and one that ran out plays again from the start.
+            c.playing = false;
+            for (Slide& s : c.slides) s.active = false;
+            c.stopAtSlideEnd = false;
+            if (c.sample != 0) c.ended = true;
         }
-    }
-    for (int i = 0; i < frames; ++i) {
-        float* frame = &accumulator[2 * i];
-        for (int side = 0; side < 2; ++side) {
-            frame[side] += residual[side];
-            residual[side] *= residualDecay;
-            if (std::fabs(residual[side]) < 1e-6f) residual[side] = 0;
+        for (int i = 0; i < block; ++i) {
+            float* frame = acc + 2 * i;
+            for (int side = 0; side < 2; ++side) {
+                frame[side] += residual[side];
+                residual[side] *= residualDecay;
+                if (std::fabs(residual[side]) < 1e-6f) residual[side] = 0;
+            }
+            outputLevel = running ? std::min(ramp, outputLevel + 1) : std::max(0, outputLevel - 1);
+            if (outputLevel < ramp) {
+                const float gain = static_cast<float>(outputLevel) / static_cast<float>(ramp);
+                frame[0] *= gain;
+                frame[1] *= gain;
+            }
         }
-        outputLevel = running ? std::min(ramp, outputLevel + 1) : std::max(0, outputLevel - 1);
-        if (outputLevel < ramp) {
-            const float gain = static_cast<float>(outputLevel) / static_cast<float>(ramp);
-            frame[0] *= gain;
-            frame[1] *= gain;
+        limit(acc, block);
+        for (int i = 0; i < 2 * block; ++i) {
+            const float v = std::clamp(acc[i], -1.0f, 1.0f);
+            out[2 * done + i] = static_cast<int16_t>(std::lround(v * 32767.0f));
         }
-    }
-    limit(accumulator.data(), frames);
-    for (int i = 0; i < 2 * frames; ++i) {
-        float v = std::clamp(accumulator[i], -1.0f, 1.0f);
-        out[i] = static_cast<int16_t>(std::lround(v * 32767.0f));
+        done += block;
     }
 }
 

@@ -3,8 +3,15 @@
 // stereo output. It knows no device and no clock: everything advances only as output is mixed,
 // so it is driven and inspected on plain buffers. Not thread-safe: the library locks around it.
 //
+// A channel whose frames come at the output's rate is mixed frame for frame; any other (another
+// rate, a pitch set or sliding) passes a band-limited resampler (libsamplerate's fastest sinc
+// converter), so that nothing above the output's Nyquist frequency folds back into what is heard.
+// Mixing allocates and frees nothing: a sample channel that ends is only marked, and the next
+// call of another kind lets it go.
+//
 // Each call returns a library error code (BASS_OK on success).
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -14,11 +21,16 @@
 #include "platform/AudioSource.h"
 #include "platform/PcmSource.h"
 
+typedef struct SRC_STATE_tag SRC_STATE;
+
 namespace platform {
 
 class AudioMixer {
 public:
     explicit AudioMixer(int outputRate);
+    ~AudioMixer();
+    AudioMixer(const AudioMixer&) = delete;
+    AudioMixer& operator=(const AudioMixer&) = delete;
 
     int outputRate() const { return rate; }
 
@@ -45,6 +57,7 @@ public:
     // volume target fades to 0 and then stops the channel. Time 0 sets at once.
     int slideAttribute(DWORD handle, DWORD attrib, float value, DWORD timeMs);
     int length(DWORD handle, QWORD& bytes) const;
+    // The place of the frame being heard.
     int position(DWORD handle, QWORD& bytes) const;
     int setPosition(DWORD handle, QWORD bytes);
 
@@ -71,6 +84,13 @@ public:
     int sampleCount() const { return static_cast<int>(samples.size()); }
     int playingCount() const;
 
+    // Frames a channel is mixed in at a time, and the most input frames a resampler is given.
+    static constexpr int kBlockFrames = 256;
+    static constexpr int kInputFrames = 512;
+    // Frames a channel that plays at the output's rate keeps of what it played, so that a
+    // resampler can take over from it in step when its pitch changes.
+    static constexpr int kHistoryFrames = 128;
+
 private:
     struct Sample {
         std::shared_ptr<const PcmData> pcm;
@@ -83,36 +103,66 @@ private:
         float from = 0, to = 0;
         uint64_t total = 0, done = 0;
     };
+    struct ResamplerDeleter {
+        void operator()(SRC_STATE* state) const;
+    };
     struct Channel {
         HSAMPLE sample = 0;  // 0 for a stream
         std::unique_ptr<AudioSource> source;
         bool loop = false;
         bool playing = false;
+        // A stream that ran out (it plays again from the start), a sample channel that ended (let
+        // go by the next call).
+        bool ended = false;
         float freq = 0;  // 0: the source's own rate
         float volume = 1, pan = 0;
-        Slide slides[3];     // frequency, volume, pan
+        Slide slides[3];  // frequency, volume, pan
         bool stopAtSlideEnd = false;
-        bool primed = false;
-        bool ended = false;
-        bool nextValid = false;
-        float cur[2] = {0, 0}, next[2] = {0, 0};
-        uint64_t curIndex = 0, nextIndex = 0;
-        double frac = 0;
         // What the channel put into the mix at the last frame mixed.
         float last[2] = {0, 0};
+
+        // The resampler, made on the main thread for a channel that may need it; used once the
+        // channel's frames do not come at the output's rate.
+        std::unique_ptr<SRC_STATE, ResamplerDeleter> resampler;
+        bool resampling = false;
+        double ratio = 0;  // output frames per input frame, as last given to the resampler
+        // Frames read from the source that the resampler has not taken yet.
+        std::array<float, kInputFrames * 2> input{};
+        int inputFrames = 0;
+        // The source gave its last frame: the resampler is emptied.
+        bool drained = false;
+        // Output the resampler makes before it is in step with what was already heard.
+        int discard = 0;
+        // The place of the frame heard now, in source frames, while resampling.
+        double heard = 0;
+        // The last frames played at the output's rate (a ring), and how many it holds.
+        std::array<float, kHistoryFrames * 2> history{};
+        int historyFrames = 0, historyNext = 0;
     };
 
     DWORD newHandle() { return nextHandle++; }
     Channel* findChannel(DWORD handle);
     const Channel* findChannel(DWORD handle) const;
     void releaseChannel(DWORD handle);
+    // Lets go of the sample channels that ended while mixing.
+    void collect();
     // A playing channel is cut off: what it last put into the mix fades out on its own instead of
     // dropping to nothing in one step.
     void cut(Channel& c);
     float& attribute(Channel& c, DWORD attrib);
     uint64_t positionFrames(const Channel& c) const;
-    bool fetch(Channel& c, float* frame, uint64_t& index);
-    // Mixes one channel into acc (stereo floats); false when the channel ended.
+    // The channel starts afresh at its source's place (a seek or a restart).
+    void restartAt(Channel& c);
+    // Makes the channel's resampler when its rate is not the output's.
+    void prepareResampler(Channel& c);
+    // The channel's frequency after 'frames' more output frames of its slide.
+    double frequencyAfter(const Channel& c, int frames) const;
+    // Up to 'frames' output frames of the channel's own frames (its source's channel count) at
+    // unit gain; fewer when the source ended or has no more ready.
+    int produce(Channel& c, float* out, int frames);
+    void keepHistory(Channel& c, const float* frames, int count);
+    void startResampling(Channel& c, double ratio);
+    // Mixes one channel into acc (stereo floats); false when the channel stopped or ended.
     bool mixChannel(Channel& c, float* acc, int frames);
     // The limiter over a block of the mix (stereo floats), in place.
     void limit(float* stereo, int frames);
@@ -124,7 +174,11 @@ private:
     DWORD gvol[3] = {10000, 10000, 10000};
     std::map<HSAMPLE, Sample> samples;
     std::map<DWORD, Channel> channels;
-    std::vector<float> accumulator;
+    // A block of the mix, and of one channel's frames.
+    std::array<float, kBlockFrames * 2> accumulator{};
+    std::array<float, kBlockFrames * 2> channelFrames{};
+    // Where a resampler's output is dropped while it catches up.
+    std::array<float, kBlockFrames * 2> droppedFrames{};
     // The fades of the whole output at a pause and a resume: their length in frames, and the
     // output's gain in steps of it (ramp: full gain, 0: silent).
     int ramp = 1;

@@ -1,6 +1,7 @@
 #include "platform/VorbisSource.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 namespace platform {
@@ -131,12 +132,39 @@ bool VorbisSource::readFrame(float* frame) {
     return true;
 }
 
+size_t VorbisSource::read(float* out, size_t frames) {
+    size_t done = 0;
+    const size_t channelCount = static_cast<size_t>(this->channelCount);
+    bool wrapped = false;
+    while (open && done < frames && !stopped) {
+        if (position >= totalFrames || (bufferRead * channelCount >= buffer.size() && !refill())) {
+            // The end, or a file that decodes to less than it states: a looping source goes on
+            // at its first frame (unless nothing came from there either).
+            if (!loop || totalFrames == 0 || wrapped || !seek(0)) {
+                stopped = true;
+                break;
+            }
+            wrapped = true;
+            continue;
+        }
+        wrapped = false;
+        const size_t ready = std::min<size_t>(buffer.size() / channelCount - bufferRead, static_cast<size_t>(totalFrames - position));
+        const size_t n = std::min(frames - done, ready);
+        std::copy_n(buffer.data() + bufferRead * channelCount, n * channelCount, out + done * channelCount);
+        bufferRead += n;
+        position += n;
+        done += n;
+    }
+    return done;
+}
+
 bool VorbisSource::seek(uint64_t frame) {
     if (!open || frame > totalFrames) return false;
     if (ov_pcm_seek(&file, static_cast<ogg_int64_t>(frame)) != 0) return false;
     buffer.clear();
     bufferRead = 0;
     position = frame;
+    stopped = false;
     return true;
 }
 

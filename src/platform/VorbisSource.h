@@ -31,9 +31,13 @@ public:
     int channels() const override { return channelCount; }
     int rate() const override { return sampleRate; }
     uint64_t lengthFrames() const override { return totalFrames; }
-    bool readFrame(float* frame) override;
+    void setLooping(bool on) override { loop = on; }
+    size_t read(float* out, size_t frames) override;
+    bool ended() const override { return stopped || (!loop && position >= totalFrames); }
     bool seek(uint64_t frame) override;
     uint64_t tell() const override { return position; }
+    // Reads the next frame (channels() values) and moves on, without looping; false at the end.
+    bool readFrame(float* frame);
 
     // Decodes a whole file; false (and out untouched) when it is not a usable Ogg Vorbis file or
     // decoding fails on the way.
@@ -64,6 +68,9 @@ private:
     int sampleRate = 0;
     uint64_t totalFrames = 0;
     uint64_t position = 0;
+    bool loop = false;
+    // The end was reached (or decoding failed) without looping.
+    bool stopped = false;
     std::vector<float> buffer;  // interleaved frames not yet read
     size_t bufferRead = 0;      // frames of buffer already read
 };

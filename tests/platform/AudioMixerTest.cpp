@@ -470,3 +470,87 @@ TEST(AudioMixer, ALoudMixIsTurnedDownSmoothlyUnderFullScale) {
     // A 200 Hz sine at the threshold moves by at most 2 pi 200 / 8000 of its peak a sample.
     EXPECT_LT(largestStep, 0.89 * 32767 * 6.2832 * 200 / 8000 * 1.1);
 }
+
+namespace {
+
+// The level of a channel of the output in dB of full scale: its RMS over frames [from, to) at the
+// given frequency (a Hann-windowed DFT bin), or over all frequencies when hz is 0.
+double levelDb(const std::vector<int16_t>& stereo, size_t from, size_t to, double hz, int rate) {
+    double re = 0, im = 0, weights = 0, energy = 0;
+    for (size_t i = from; i < to; ++i) {
+        const double v = stereo[2 * i] / 32767.0;
+        energy += v * v;
+        const double w = 0.5 - 0.5 * std::cos(6.283185307 * double(i - from) / double(to - from - 1));
+        re += w * v * std::cos(6.283185307 * hz * double(i) / rate);
+        im += w * v * std::sin(6.283185307 * hz * double(i) / rate);
+        weights += w;
+    }
+    const double rms = hz > 0 ? std::sqrt(re * re + im * im) / weights * 2 / std::sqrt(2.0) : std::sqrt(energy / double(to - from));
+    return 20 * std::log10(rms + 1e-12);
+}
+
+}  // namespace
+
+// Sounds made at 44,100 Hz play at the output's 22,050 Hz (the settings' default), and at pitches
+// of their own. What would lie above the output's Nyquist frequency (11,025 Hz) is filtered out
+// instead of folding back: at least 50 dB down, at the sound's own pitch, an octave up, a few
+// semitones up and through a pitch slide. A tone well below it keeps its level within 0.5 dB.
+TEST(AudioMixer, ResamplingIsBandLimited) {
+    struct Case {
+        const char* what;
+        double hz;          // the tone in the sound
+        float pitch;        // the channel's frequency over the sound's rate
+        float slideTo;      // a pitch slide to this over the measured second, or 0
+        double heardHz;     // where the tone is heard (0: above Nyquist, nowhere)
+    } cases[] = {
+        {"15 kHz at its pitch", 15000, 1, 0, 0},
+        {"12 kHz at its pitch", 12000, 1, 0, 0},
+        {"7 kHz an octave up", 7000, 2, 0, 0},
+        {"10 kHz five semitones up", 10000, 1.3348f, 0, 0},
+        {"6 kHz sliding an octave up", 6000, 2, 2.4f, 0},
+        {"1 kHz at its pitch", 1000, 1, 0, 1000},
+        {"4 kHz at its pitch", 4000, 1, 0, 4000},
+        {"1 kHz an octave up", 1000, 2, 0, 2000},
+        {"3 kHz a semitone down", 3000, 1 / 1.0595f, 0, 3000 / 1.0595},
+    };
+    const int rate = 22050, soundRate = 44100;
+    const double toneDb = 20 * std::log10(0.5 / std::sqrt(2.0));
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Fixture f(pcm(makeTone(k.hz, soundRate, soundRate * 4, 1, 0.5f), 1, soundRate), 1, BASS_SAMPLE_OVER_POS, rate);
+        HCHANNEL c = f.start();
+        ASSERT_EQ(f.mixer.setAttribute(c, BASS_ATTRIB_FREQ, soundRate * k.pitch), BASS_OK);
+        if (k.slideTo > 0) {
+            ASSERT_EQ(f.mixer.slideAttribute(c, BASS_ATTRIB_FREQ, soundRate * k.slideTo, 1200), BASS_OK);
+        }
+        const auto out = mix(f.mixer, rate);
+        // The middle of the second, clear of the sound's start.
+        const double level = levelDb(out, rate / 10, rate - rate / 10, k.heardHz, rate);
+        if (k.heardHz > 0) {
+            EXPECT_NEAR(level, toneDb, 0.5);
+        } else {
+            EXPECT_LT(level, toneDb - 50);
+        }
+    }
+}
+
+// A channel that plays at the output's rate is mixed frame for frame; when its pitch starts to
+// slide, the resampler takes over in step with what was heard: no step in the output and no jump
+// in its place.
+TEST(AudioMixer, ResamplerTakesOverInStep) {
+    const int rate = 22050;
+    Fixture f(pcm(makeTone(441, rate, rate * 4, 1, 0.8f), 1, rate), 1, BASS_SAMPLE_OVER_POS, rate);
+    HCHANNEL c = f.start();
+    std::vector<int16_t> out = mix(f.mixer, 1012);  // at a crest
+    ASSERT_EQ(f.mixer.slideAttribute(c, BASS_ATTRIB_FREQ, rate * 1.5f, 500), BASS_OK);
+    const std::vector<int16_t> after = mix(f.mixer, 2000);
+    out.insert(out.end(), after.begin(), after.end());
+    int largest = 0;
+    for (size_t i = 2; i < out.size(); i += 2) largest = std::max(largest, std::abs(out[i] - out[i - 2]));
+    // The tone's largest step, at most 9% higher by the end of the measured stretch.
+    EXPECT_LT(largest, 0.8 * 6.2832 * 441 / rate * 32767 * 1.12);
+    QWORD at = 0;
+    f.mixer.position(c, at);
+    const double expected = 1012 + 2000 + 0.5 * 2000.0 * 2000.0 / (rate * 0.5) * 0.5;  // 1 + 0.5 t / T
+    EXPECT_NEAR(at / 2.0, expected, 3);
+}
