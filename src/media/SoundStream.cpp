@@ -23,36 +23,23 @@ SoundStream::~SoundStream() { unload(); }
 
 void SoundStream::recreateSoundStream() {
     if (AudioEnvironment::muted() || pStream) return;
-    // Music stored as it is on disk (loose or in an archive) is read from there as it plays: no
-    // image of the file is held.
-    std::string path;
-    uint64_t offset = 0, size = 0;
-    if (sourceData.length() == 0 && AudioEnvironment::locateFile(name, bSavedCreateWad, path, offset, size) && size > 0) {
-        pStream = BASS_StreamCreateFile(false, path.c_str(), offset, size, (bassFlags & 1) ? BASS_SAMPLE_LOOP : 0);
-        QEL_AUDIO_CHECK(u"SoundStream::recreateSoundStream", pStream != 0,
-                        u"pStream = BASS_StreamCreateFile( false, fileName, offset, size, bassFlags)");
-        streamedBytes = int(size);
-        residentStreamBytes += streamedBytes;
-        return;
-    }
     if (sourceData.length() == 0) {
         if (!AudioEnvironment::readFile(name, bSavedCreateWad, sourceData) || sourceData.length() == 0)
             QEL_FATAL(u"SoundStream::recreateSoundStream", u"File not found: %s", name);
         residentMemoryFileBytes += sourceData.length();
     }
-    // The library decodes from sourceData for as long as the stream lives.
+    // The library decodes from sourceData for as long as the stream lives: the disk is not read
+    // while the music plays.
     pStream = BASS_StreamCreateFile(true, sourceData.data(), 0, static_cast<QWORD>(sourceData.length()),
                                     (bassFlags & 1) ? BASS_SAMPLE_LOOP : 0);
     QEL_AUDIO_CHECK(u"SoundStream::recreateSoundStream", pStream != 0,
                     u"pStream = BASS_StreamCreateFile( true, sourceData.block.pData, 0, sourceData.block.size, bassFlags)");
-    streamedBytes = sourceData.length();
-    residentStreamBytes += streamedBytes;
+    residentStreamBytes += sourceData.length();
 }
 
 void SoundStream::unload() {
     if (pStream) {
-        residentStreamBytes -= streamedBytes;
-        streamedBytes = 0;
+        residentStreamBytes -= sourceData.length();
         BASS_ChannelStop(pStream);
         BASS_StreamFree(pStream);
         pStream = 0;
@@ -86,16 +73,21 @@ void SoundStream::play(float startFraction) {
     if (!pStream) recreateSoundStream();
     // A running stream is neither restarted nor moved.
     if (BASS_ChannelIsActive(pStream) == BASS_ACTIVE_PLAYING) return;
-    setVolume(1.0f, 0.0);
-    bSilenced = false;
-    BASS_ChannelPlay(pStream, true);
+    start(startFraction, 1.0f);
+}
+
+void SoundStream::start(float startFraction, float volume) {
+    // Volume and place are set while the stream stands still, and only then does it play: nothing
+    // of the song's start, nor any other volume, is heard first.
+    setVolume(volume, 0.0);
+    QWORD position = 0;
     QWORD length = BASS_ChannelGetLength(pStream, BASS_POS_BYTE);
-    if (length == 0 || length == static_cast<QWORD>(-1)) return;
-    if (startFraction > 0.0f) {
+    if (startFraction > 0.0f && length > 0 && length != static_cast<QWORD>(-1)) {
         // The library rounds a byte position down to a whole frame.
-        QWORD position = static_cast<QWORD>(std::min(startFraction, 1.0f) * static_cast<double>(length));
-        BASS_ChannelSetPosition(pStream, position, BASS_POS_BYTE);
+        position = static_cast<QWORD>(std::min(startFraction, 1.0f) * static_cast<double>(length));
     }
+    if (position > 0 && BASS_ChannelSetPosition(pStream, position, BASS_POS_BYTE)) BASS_ChannelPlay(pStream, false);
+    else BASS_ChannelPlay(pStream, true);
 }
 
 void SoundStream::onQELmodeChange(int oldMode, int newMode) {
@@ -112,9 +104,9 @@ void SoundStream::onQELmodeChange(int oldMode, int newMode) {
         unload();
     } else if (oldMode == Qel::MODE_PAUSED && newMode == Qel::MODE_OK) {
         if (resumeFraction > 0.0f) {
-            play(resumeFraction);
+            if (!pStream) recreateSoundStream();
             // Back at the volume it had, not at full volume.
-            setVolume(resumeVolume, 0.0);
+            if (BASS_ChannelIsActive(pStream) != BASS_ACTIVE_PLAYING) start(resumeFraction, resumeVolume);
             resumeFraction = 0.0f;
             resumeVolume = 1.0f;
         }

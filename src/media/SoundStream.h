@@ -1,14 +1,13 @@
 #pragma once
-// Music streamed from its file as it plays (or, where it cannot be read so, from an image of the
-// file held in memory), with volume, fades and a start position; resumed where it was after the
-// graphics device was lost.
+// Music streamed from a file image held in memory, with volume, fades and a start position;
+// resumed where it was after the graphics device was lost.
 
 #include "engine/ByteBuffer.h"
 #include "engine/QelBase.h"
 #include "engine/Text.h"
 #include "platform/AudioLibrary.h"
 
-// Bytes of the files behind created streams.
+// Bytes of the file images behind created streams.
 extern int residentStreamBytes;
 
 class SoundStream : public QelBase {
@@ -31,11 +30,8 @@ public:
     // Frees the stream and the file image.
     void unload();
 
-    // The file image, when the stream plays from memory: the whole music file, kept while the
-    // stream exists.
+    // The file image: the whole music file, kept while the stream exists.
     ByteBuffer sourceData;
-    // The file's bytes the stream plays, counted in residentStreamBytes while it exists.
-    int streamedBytes = 0;
     bool bSilenced = false;
     float resumeFraction = 0.0f;
     // The volume to resume at after a device loss.
@@ -44,4 +40,8 @@ public:
     WString name;
     int bassFlags = 0;
     bool bSavedCreateWad = false;
+
+private:
+    // Plays the stream from the fraction of its length at the volume, in one step.
+    void start(float startFraction, float volume);
 };

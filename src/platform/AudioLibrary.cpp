@@ -2,14 +2,19 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
-#include <cstdio>
+#include <condition_variable>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/AudioMixer.h"
+#include "platform/StreamSource.h"
 #include "platform/VorbisSource.h"
 
 namespace {
@@ -32,13 +37,52 @@ struct Library {
     // Names handed out by BASS_GetDeviceInfo, kept alive like the library's own strings.
     std::vector<std::string> deviceNames;
 
+    // The streams, decoded ahead of the mixer outside the library's lock: by a thread of their own
+    // while a device plays, by audioMixOutput before it mixes. decodeLock is held around the
+    // list and around every decoding pass over it; it is never taken under the library's lock.
+    std::mutex decodeLock;
+    std::vector<platform::StreamSource*> streams;
+    std::thread decoder;
+    std::atomic<bool> decoding{false};
+    std::mutex wakeLock;
+    std::condition_variable wake;
+
     // A program that ends without freeing the library (exit() from a lost display, say) must not
     // leave the device's thread mixing into a mixer that is being destroyed: the device is
     // closed first, which waits for a running callback to return.
     ~Library() {
         if (sdlDevice) SDL_CloseAudioDevice(sdlDevice);
         sdlDevice = 0;
+        stopDecoding();
     }
+
+    // A pass over the streams: each decoded ahead by up to 'limit' frames. True when some stream
+    // took that many (it may have room for more).
+    bool decodePass(size_t limit) {
+        std::lock_guard<std::mutex> guard(decodeLock);
+        bool more = false;
+        for (platform::StreamSource* s : streams) more = s->decodeAhead(limit) == limit || more;
+        return more;
+    }
+    void startDecoding() {
+        decoding = true;
+        decoder = std::thread([this] {
+            while (decoding) {
+                // Short passes, so that a stream being made or freed never waits long for the
+                // list; a rest when every ring is full, until the mixer takes frames or 10 ms pass.
+                if (decodePass(4096)) continue;
+                std::unique_lock<std::mutex> rest(wakeLock);
+                wake.wait_for(rest, std::chrono::milliseconds(10));
+            }
+        });
+    }
+    void stopDecoding() {
+        if (!decoder.joinable()) return;
+        decoding = false;
+        wake.notify_all();
+        decoder.join();
+    }
+    void wakeDecoder() { wake.notify_one(); }
 };
 
 Library& library() {
@@ -81,14 +125,18 @@ void audioCallback(void* user, Uint8* stream, int len) {
     auto* lib = static_cast<Library*>(user);
     auto start = std::chrono::steady_clock::now();
     int frames = len / 4;
-    std::lock_guard<std::mutex> guard(lib->lock);
-    if (lib->mixer) lib->mixer->mix(reinterpret_cast<int16_t*>(stream), frames);
-    else SDL_memset(stream, 0, static_cast<size_t>(len));
-    if (lib->mixer && frames > 0) {
-        double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        double span = static_cast<double>(frames) / lib->mixer->outputRate();
-        lib->cpu = spent / span * 100.0;
+    {
+        std::lock_guard<std::mutex> guard(lib->lock);
+        if (lib->mixer) lib->mixer->mix(reinterpret_cast<int16_t*>(stream), frames);
+        else SDL_memset(stream, 0, static_cast<size_t>(len));
+        if (lib->mixer && frames > 0) {
+            double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            double span = static_cast<double>(frames) / lib->mixer->outputRate();
+            lib->cpu = spent / span * 100.0;
+        }
     }
+    // The rings have room again.
+    lib->wakeDecoder();
 }
 
 }  // namespace
@@ -188,7 +236,10 @@ BOOL BASS_Init(int device, DWORD freq, DWORD flags, void* window, const void* cl
     // SDL's device lock is held around our callback, which takes the library lock: never touch
     // the device while holding the library lock. The output then always runs; pausing the
     // library makes the mixer write silence.
-    if (id) SDL_PauseAudioDevice(id, 0);
+    if (id) {
+        lib.startDecoding();
+        SDL_PauseAudioDevice(id, 0);
+    }
     return succeed();
 }
 
@@ -203,6 +254,11 @@ BOOL BASS_Free() {
     }
     // Closing waits for the callback, which takes the lock: close outside it.
     if (id) SDL_CloseAudioDevice(id);
+    lib.stopDecoding();
+    {
+        std::lock_guard<std::mutex> guard(lib.decodeLock);
+        lib.streams.clear();
+    }
     std::lock_guard<std::mutex> guard(lib.lock);
     lib.mixer.reset();
     lib.device = -2;
@@ -300,13 +356,54 @@ HSAMPLE BASS_SampleLoad(BOOL mem, const void* file, QWORD offset, DWORD length, 
 
 namespace {
 
+std::atomic<void (*)()> afterCallHook{nullptr};
+
 // Runs one mixer call under the lock; BASS_ERROR_INIT without a device.
 template <class F>
 int withMixer(F&& f) {
     Library& lib = library();
-    std::lock_guard<std::mutex> guard(lib.lock);
-    if (!lib.mixer) return BASS_ERROR_INIT;
-    return f(*lib.mixer);
+    int code = BASS_ERROR_INIT;
+    {
+        std::lock_guard<std::mutex> guard(lib.lock);
+        if (lib.mixer) code = f(*lib.mixer);
+    }
+    if (auto hook = afterCallHook.load()) hook();
+    return code;
+}
+
+// The first frames of a stream that was made, moved or started are decoded by the caller, outside
+// the library's lock, so that the audio thread does not wait a pass of the decoding thread for
+// them; that thread is woken for the rest. Nothing for other handles.
+void leadIn(DWORD handle) {
+    Library& lib = library();
+    {
+        std::lock_guard<std::mutex> decoders(lib.decodeLock);
+        const platform::AudioSource* source = nullptr;
+        {
+            std::lock_guard<std::mutex> guard(lib.lock);
+            if (lib.mixer) source = lib.mixer->streamSource(handle);
+        }
+        for (platform::StreamSource* s : lib.streams)
+            if (s == source) s->decodeAhead(4096);
+    }
+    lib.wakeDecoder();
+}
+
+// A stream's source: the bytes in memory, or the stretch of a file read into memory now.
+std::unique_ptr<platform::StreamSource> streamSource(BOOL mem, const void* file, QWORD offset, QWORD length, int& error) {
+    if (mem) return std::make_unique<platform::StreamSource>(static_cast<const unsigned char*>(file) + offset, static_cast<size_t>(length));
+    std::ifstream in(static_cast<const char*>(file), std::ios::binary);
+    if (!in) {
+        error = BASS_ERROR_FILEOPEN;
+        return nullptr;
+    }
+    std::vector<unsigned char> bytes(static_cast<size_t>(length));
+    in.seekg(static_cast<std::streamoff>(offset));
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(length))) {
+        error = BASS_ERROR_FILEFORM;  // the stretch runs past the end of the file
+        return nullptr;
+    }
+    return std::make_unique<platform::StreamSource>(std::move(bytes));
 }
 
 }  // namespace
@@ -337,27 +434,46 @@ HCHANNEL BASS_SampleGetChannel(HSAMPLE handle, BOOL onlyNew) {
 
 HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD length, DWORD flags) {
     if (!file || length == 0) return fail(BASS_ERROR_ILLPARAM);
-    std::unique_ptr<platform::VorbisSource> source;
-    if (mem) {
-        source = std::make_unique<platform::VorbisSource>(static_cast<const unsigned char*>(file) + offset, static_cast<size_t>(length));
-    } else {
-        // A file by its UTF-8 path, read as the stream plays.
-        if (FILE* probe = std::fopen(static_cast<const char*>(file), "rb")) std::fclose(probe);
-        else return fail(BASS_ERROR_FILEOPEN);
-        source = std::make_unique<platform::VorbisSource>(static_cast<const char*>(file), offset, length);
-    }
+    // Read and opened outside the lock: the audio thread keeps mixing meanwhile.
+    int error = BASS_OK;
+    std::unique_ptr<platform::StreamSource> source = streamSource(mem, file, offset, length, error);
+    if (!source) return fail(error);
     if (!source->isOpen()) return fail(BASS_ERROR_FILEFORM);
+    source->setLooping((flags & BASS_SAMPLE_LOOP) != 0);
+    Library& lib = library();
+    platform::StreamSource* decoded = source.get();
+    {
+        std::lock_guard<std::mutex> guard(lib.decodeLock);
+        lib.streams.push_back(decoded);
+    }
     HSTREAM handle = 0;
-    result(withMixer([&](platform::AudioMixer& m) { return m.addStream(std::move(source), flags, handle); }));
+    if (!result(withMixer([&](platform::AudioMixer& m) { return m.addStream(std::move(source), flags, handle); }))) {
+        std::lock_guard<std::mutex> guard(lib.decodeLock);
+        std::erase(lib.streams, decoded);
+        return 0;
+    }
+    leadIn(handle);
     return handle;
 }
 
 BOOL BASS_StreamFree(HSTREAM handle) {
+    Library& lib = library();
+    // Out of the decoder's reach first (it may be decoding it now), then freed.
+    std::unique_lock<std::mutex> decoders(lib.decodeLock);
+    const platform::AudioSource* source = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(lib.lock);
+        if (lib.mixer) source = lib.mixer->streamSource(handle);
+    }
+    std::erase_if(lib.streams, [&](platform::StreamSource* s) { return s == source; });
+    decoders.unlock();
     return result(withMixer([&](platform::AudioMixer& m) { return m.freeStream(handle); }));
 }
 
 BOOL BASS_ChannelPlay(DWORD handle, BOOL restart) {
-    return result(withMixer([&](platform::AudioMixer& m) { return m.play(handle, restart != 0); }));
+    const BOOL done = result(withMixer([&](platform::AudioMixer& m) { return m.play(handle, restart != 0); }));
+    if (done) leadIn(handle);
+    return done;
 }
 
 BOOL BASS_ChannelStop(DWORD handle) {
@@ -405,18 +521,30 @@ QWORD BASS_ChannelGetPosition(DWORD handle, DWORD mode) {
 
 BOOL BASS_ChannelSetPosition(DWORD handle, QWORD pos, DWORD mode) {
     if (mode != BASS_POS_BYTE) return fail(BASS_ERROR_NOTAVAIL);
-    return result(withMixer([&](platform::AudioMixer& m) { return m.setPosition(handle, pos); }));
+    const BOOL done = result(withMixer([&](platform::AudioMixer& m) { return m.setPosition(handle, pos); }));
+    if (done) leadIn(handle);
+    return done;
 }
 
 namespace platform {
 
 bool audioMixOutput(int16_t* out, int frames) {
     Library& lib = library();
-    std::lock_guard<std::mutex> guard(lib.lock);
-    if (!lib.mixer) return false;
-    lib.mixer->mix(out, frames);
+    // As a device would: the streams are decoded ahead, then a device's buffer is mixed.
+    int done = 0;
+    do {
+        const int block = std::min(frames - done, 1024);
+        while (lib.decodePass(size_t{1} << 20)) {
+        }
+        std::lock_guard<std::mutex> guard(lib.lock);
+        if (!lib.mixer) return false;
+        lib.mixer->mix(out + 2 * done, block);
+        done += std::max(block, 0);
+    } while (done < frames);
     return true;
 }
+
+void setAudioCallHook(void (*hook)()) { afterCallHook = hook; }
 
 bool audioOutputRunning() {
     Library& lib = library();

@@ -163,8 +163,9 @@ HCHANNEL BASS_SampleGetChannel(HSAMPLE handle, BOOL onlyNew);
 
 // Streams: Ogg Vorbis decoded while playing, from memory that must stay valid while the stream
 // lives (mem true), or from 'length' bytes at 'offset' of the file whose UTF-8 path 'file' is,
-// read as the stream plays (a missing file: BASS_ERROR_FILEOPEN). BASS_SAMPLE_LOOP loops
-// sample-exactly.
+// read into memory at once (a missing file: BASS_ERROR_FILEOPEN). The audio thread never reads a
+// file: streams are decoded ahead of it, outside the library's lock, by a thread of their own.
+// BASS_SAMPLE_LOOP loops sample-exactly.
 HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD length, DWORD flags);
 BOOL BASS_StreamFree(HSTREAM handle);
 
@@ -181,8 +182,13 @@ BOOL BASS_ChannelSetPosition(DWORD handle, QWORD pos, DWORD mode);
 namespace platform {
 
 // Mixes frames of 16-bit stereo output from the initialised device's mixer, as SDL's callback
-// does; for the silent device and for tests. Returns false when no device is initialised.
+// does, with the streams decoded ahead first as the library's thread keeps them; for the silent
+// device and for tests. Returns false when no device is initialised.
 bool audioMixOutput(int16_t* out, int frames);
+// Tests: a function called after every call that works on a sample, channel or stream, outside
+// the library's lock (a test mixes output there, as the audio thread may at any time). Null by
+// default.
+void setAudioCallHook(void (*hook)());
 // True while the output runs (initialised, neither paused nor stopped).
 bool audioOutputRunning();
 

@@ -179,6 +179,11 @@ int AudioMixer::freeStream(HSTREAM handle) {
     return BASS_OK;
 }
 
+const AudioSource* AudioMixer::streamSource(HSTREAM handle) const {
+    const Channel* c = findChannel(handle);
+    return c && c->sample == 0 ? c->source.get() : nullptr;
+}
+
 AudioMixer::Channel* AudioMixer::findChannel(DWORD handle) {
     auto it = channels.find(handle);
     return it == channels.end() || (it->second.sample != 0 && it->second.ended) ? nullptr : &it->second;

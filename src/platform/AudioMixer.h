@@ -46,6 +46,8 @@ public:
     // Takes a source whose frames play at its own rate; BASS_SAMPLE_LOOP loops it.
     int addStream(std::unique_ptr<AudioSource> source, DWORD flags, HSTREAM& handle);
     int freeStream(HSTREAM handle);
+    // The source of a stream; null for another handle.
+    const AudioSource* streamSource(HSTREAM handle) const;
 
     int play(DWORD handle, bool restart);
     // A sample channel is released; a stream keeps its position.

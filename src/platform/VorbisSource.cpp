@@ -1,7 +1,7 @@
 #include "platform/VorbisSource.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace platform {
@@ -18,16 +18,15 @@ size_t readMemory(void* ptr, size_t size, size_t count, void* source) {
     return n;
 }
 
-// Moves a read position within a stretch of 'size' bytes as fseek would; -1 leaves it where it was.
-template <typename Offset>
-int seekWithin(Offset& position, Offset size, ogg_int64_t offset, int whence) {
+// Moves a read position within 'size' bytes as fseek would; -1 leaves it where it was.
+int seekWithin(size_t& position, size_t size, ogg_int64_t offset, int whence) {
     ogg_int64_t base = 0;
     if (whence == SEEK_CUR) base = static_cast<ogg_int64_t>(position);
     else if (whence == SEEK_END) base = static_cast<ogg_int64_t>(size);
     else if (whence != SEEK_SET) return -1;
     const ogg_int64_t target = base + offset;
     if (target < 0 || target > static_cast<ogg_int64_t>(size)) return -1;
-    position = static_cast<Offset>(target);
+    position = static_cast<size_t>(target);
     return 0;
 }
 
@@ -40,50 +39,12 @@ long tellMemory(void* source) { return static_cast<long>(static_cast<VorbisSourc
 
 const ov_callbacks memoryCallbacks = {readMemory, seekMemory, nullptr, tellMemory};
 
-size_t readRange(void* ptr, size_t size, size_t count, void* source) {
-    auto* r = static_cast<VorbisSource::FileRange*>(source);
-    if (size == 0) return 0;
-    const uint64_t available = (r->size - r->offset) / size;
-    const size_t n = count < available ? count : static_cast<size_t>(available);
-    if (n == 0 || std::fseek(r->file, static_cast<long>(r->start + r->offset), SEEK_SET) != 0) return 0;
-    const size_t got = std::fread(ptr, size, n, r->file);
-    r->offset += got * size;
-    return got;
-}
-
-int seekRange(void* source, ogg_int64_t offset, int whence) {
-    auto* r = static_cast<VorbisSource::FileRange*>(source);
-    return seekWithin(r->offset, r->size, offset, whence);
-}
-
-long tellRange(void* source) { return static_cast<long>(static_cast<VorbisSource::FileRange*>(source)->offset); }
-
-const ov_callbacks rangeCallbacks = {readRange, seekRange, nullptr, tellRange};
-
 }  // namespace
 
 VorbisSource::VorbisSource(const void* bytes, size_t size) {
     if (!bytes || size == 0) return;
     memory = {static_cast<const unsigned char*>(bytes), size, 0};
-    openWith(&memory, memoryCallbacks);
-}
-
-VorbisSource::VorbisSource(const char* path, uint64_t offset, uint64_t length) {
-    if (!path || length == 0) return;
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return;
-    // The stretch must lie within the file.
-    if (std::fseek(f, 0, SEEK_END) != 0 || std::ftell(f) < 0 || uint64_t(std::ftell(f)) < offset ||
-        uint64_t(std::ftell(f)) - offset < length) {
-        std::fclose(f);
-        return;
-    }
-    range = {f, offset, length, 0};
-    openWith(&range, rangeCallbacks);
-}
-
-void VorbisSource::openWith(void* source, const ov_callbacks& callbacks) {
-    if (ov_open_callbacks(source, &file, nullptr, 0, callbacks) != 0) return;
+    if (ov_open_callbacks(&memory, &file, nullptr, 0, memoryCallbacks) != 0) return;
     open = true;
     const vorbis_info* info = ov_info(&file, -1);
     ogg_int64_t total = ov_seekable(&file) ? ov_pcm_total(&file, -1) : OV_EINVAL;
@@ -99,7 +60,6 @@ void VorbisSource::openWith(void* source, const ov_callbacks& callbacks) {
 
 VorbisSource::~VorbisSource() {
     if (open) ov_clear(&file);
-    if (range.file) std::fclose(range.file);
 }
 
 bool VorbisSource::refill() {

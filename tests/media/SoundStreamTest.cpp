@@ -1,7 +1,12 @@
 // Music streams: start fraction, no restart while playing, volumes and fades, purge, and resuming
 // after the device was lost.
 
+#include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <vector>
 
 #include "AudioTestSupport.h"
 #include "engine/DataBlock.h"
@@ -11,6 +16,8 @@
 #include "media/AudioEnvironment.h"
 #include "media/SoundStream.h"
 #include "platform/AudioLibrary.h"
+#include "platform/FileSystem.h"
+#include "platform/VorbisSource.h"
 #include "support/TestFolder.h"
 
 using namespace audiotest;
@@ -168,8 +175,9 @@ TEST_F(SoundStreamTest, LoadsThroughTheFileManagerAndCountsResidentBytes) {
         EXPECT_EQ(residentSoundBytes, frames * 2);
         SoundStream music(0, folder.wfile("theme.ogg"));
         EXPECT_NE(music.pStream, 0u);
-        EXPECT_EQ(residentMemoryFileBytes, 0);  // the stream reads its file as it plays
-        EXPECT_EQ(music.sourceData.length(), 0);
+        // The stream's file image stays while it lives: it is decoded from memory as it plays.
+        EXPECT_EQ(residentMemoryFileBytes, fileSize);
+        EXPECT_EQ(music.sourceData.length(), fileSize);
         EXPECT_EQ(residentStreamBytes, fileSize);
         music.unload();
         EXPECT_EQ(residentMemoryFileBytes, 0);
@@ -180,4 +188,92 @@ TEST_F(SoundStreamTest, LoadsThroughTheFileManagerAndCountsResidentBytes) {
     SoundStream later(0, folder.wfile("theme.ogg"));
     EXPECT_EQ(later.pStream, 0u);
     EXPECT_EXIT(SoundStream(0, folder.wfile("missing.ogg")), testing::ExitedWithCode(255), "");
+}
+
+namespace {
+
+// Output mixed after every library call, as the audio thread may mix between any two of them.
+std::vector<int16_t> heardBetweenCalls;
+void mixBetweenCalls() {
+    const std::vector<int16_t> out = pump(256);
+    heardBetweenCalls.insert(heardBetweenCalls.end(), out.begin(), out.end());
+}
+
+// The frames from the first sound on: what was heard first.
+std::vector<int16_t> firstHeard(const std::vector<int16_t>& stereo, size_t frames) {
+    size_t at = 0;
+    while (at < stereo.size() / 2 && stereo[2 * at] == 0) ++at;
+    std::vector<int16_t> left;
+    for (size_t i = at; i < stereo.size() / 2 && left.size() < frames; ++i) left.push_back(stereo[2 * i]);
+    return left;
+}
+
+}  // namespace
+
+// Music started at a place (a saved game's, or where it was when the device was lost) begins with
+// that place's samples at its volume: the song's start, or another volume, is never heard first,
+// whenever the audio thread mixes.
+TEST_F(SoundStreamTest, MusicStartsAtItsPlaceAndVolumeInOneStep) {
+    platform::PcmData decoded;
+    ASSERT_TRUE(platform::VorbisSource::decodeAll(files[u"music/theme.ogg"].data(), files[u"music/theme.ogg"].size(), decoded));
+    const size_t place = size_t(frames * 0.37);  // a loud sample of the tone
+    for (bool afterDeviceLoss : {false, true}) {
+        SCOPED_TRACE(afterDeviceLoss);
+        pump(rate / 10);  // what an earlier stream left fades out
+        SoundStream music(1, u"music/theme.ogg");
+        float volume = 1.0f;
+        heardBetweenCalls.clear();
+        platform::setAudioCallHook(&mixBetweenCalls);
+        if (!afterDeviceLoss) {
+            music.play(0.37f);
+        } else {
+            platform::setAudioCallHook(nullptr);
+            music.play(0.37f);
+            music.setVolume(volume = 0.6f, 0);
+            music.onQELmodeChange(3, 2);
+            music.onQELmodeChange(2, 1);
+            music.onQELmodeChange(1, 2);
+            heardBetweenCalls.clear();
+            platform::setAudioCallHook(&mixBetweenCalls);
+            music.onQELmodeChange(2, 3);
+        }
+        platform::setAudioCallHook(nullptr);
+        const std::vector<int16_t> heard = firstHeard(heardBetweenCalls, 200);
+        ASSERT_EQ(heard.size(), 200u);
+        for (size_t i = 0; i < heard.size(); ++i)
+            ASSERT_NEAR(heard[i], decoded.sample(place + i) * volume * 32767.0f, 2.0) << i;
+    }
+}
+
+// Music keeps its file's image in memory and is decoded from there: once it plays, the disk can be
+// slow (every open and read waits, counted) or lose the file altogether, and the music plays on
+// without a gap, without a single read.
+TEST_F(SoundStreamTest, MusicPlaysOnWithoutAGapWhileTheDiskIsSlowOrLosesItsFile) {
+    AudioEnvironment::readFileHook = nullptr;
+    AudioEnvironment::verifyFileHook = nullptr;
+    AudioEnvironment::delayedLoadHook = nullptr;
+    TestFolder folder("vesk-slow-disk");
+    writeFileBytes(folder.file("theme.ogg"), files[u"music/theme.ogg"]);
+    FileManager& fileManager = *engine->pFileManager;
+    fileManager.bForceDisk = true;
+    fileManager.bEnableDelayedLoad = false;
+    SoundStream music(1, folder.wfile("theme.ogg"));
+    music.play(0.9f);  // the loop's seam comes within the stretch heard
+    pump(rate / 2);
+    static int diskCalls = 0;
+    platform::setFileFaultHook([](const std::string&, platform::FileStep) {
+        ++diskCalls;
+        SDL_Delay(50);
+        return 0;
+    });
+    std::filesystem::resize_file(folder.file("theme.ogg"), 0);
+    const std::vector<int16_t> out = pump(rate * 3);
+    platform::setFileFaultHook(nullptr);
+    EXPECT_EQ(diskCalls, 0);
+    // The tone at 0.5 of full scale: every 10 ms of it is heard.
+    for (size_t from = 0; from + 220 <= out.size() / 2; from += 220) {
+        double energy = 0;
+        for (size_t i = from; i < from + 220; ++i) energy += double(out[2 * i]) * out[2 * i];
+        ASSERT_GT(std::sqrt(energy / 220), 0.3 * 32767) << "a gap at frame " << from;
+    }
 }

@@ -268,3 +268,38 @@ TEST(AudioLibrary, PlaysThroughTheDiskDriver) {
         if ((frames[2 * i - 1] < 0) != (frames[2 * i + 1] < 0)) ++crossings;
     EXPECT_NEAR(crossings / 2.0, 500, 5);  // half a second of 1 kHz
 }
+
+// On a device, streams are decoded ahead of the audio thread by a thread of their own: music played
+// through SDL's disk driver (at the pace of a device), looping, started at a place and moved while
+// it plays, comes out without a gap.
+TEST(AudioLibrary, AStreamPlaysThroughTheDeviceWithoutAGap) {
+    TestFolder folder("vesk-audio-stream");
+    const std::string path = folder.file("output.raw");
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+    unsetenv("SDL_DISKAUDIODELAY");  // a 1024-frame buffer every 46 ms
+    ASSERT_TRUE(BASS_Init(-1, 22050, 0, nullptr, nullptr)) << BASS_ErrorGetCode();
+    const std::string ogg = encodeOgg(makeTone(300, 44100, 44100, 2, 0.5f), 2, 44100);
+    const HSTREAM stream = BASS_StreamCreateFile(true, ogg.data(), 0, ogg.size(), BASS_SAMPLE_LOOP);
+    ASSERT_NE(stream, 0u);
+    ASSERT_TRUE(BASS_ChannelSetPosition(stream, QWORD{30000} * 4, BASS_POS_BYTE));
+    ASSERT_TRUE(BASS_ChannelPlay(stream, false));
+    SDL_Delay(400);
+    ASSERT_TRUE(BASS_ChannelSetPosition(stream, QWORD{10000} * 4, BASS_POS_BYTE));
+    SDL_Delay(900);
+    ASSERT_TRUE(BASS_Free());
+
+    const std::string raw = readFileBytes(path);
+    const auto* frames = reinterpret_cast<const int16_t*>(raw.data());
+    const size_t count = raw.size() / 4;
+    size_t first = 0;
+    while (first < count && std::abs(int{frames[2 * first]}) < 1000) ++first;
+    ASSERT_GT(count, first + 22050) << "a second of the stream";
+    // The tone at 0.5 of full scale: every 10 ms of the second is heard (a move is a hard cut, not
+    // a gap).
+    for (size_t from = first; from + 220 <= first + 22050; from += 220) {
+        double energy = 0;
+        for (size_t i = from; i < from + 220; ++i) energy += double(frames[2 * i]) * frames[2 * i];
+        ASSERT_GT(std::sqrt(energy / 220), 0.25 * 32767) << "a gap at frame " << from - first;
+    }
+}

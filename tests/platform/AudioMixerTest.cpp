@@ -3,12 +3,59 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "platform/AudioMixer.h"
 #include "platform/PcmSource.h"
+#include "platform/StreamSource.h"
 #include "support/OggEncoder.h"
+
+// The allocations and frees made on this thread while counting: under AddressSanitizer every one
+// (its allocator's hooks see malloc and operator new alike), otherwise those made through
+// operator new.
+namespace {
+thread_local bool countingAllocations = false;
+thread_local int allocations = 0;
+}  // namespace
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VESK_COUNT_WITH_SANITIZER_HOOKS 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define VESK_COUNT_WITH_SANITIZER_HOOKS 1
+#endif
+
+#ifdef VESK_COUNT_WITH_SANITIZER_HOOKS
+#include <sanitizer/allocator_interface.h>
+namespace {
+void countAllocation(const volatile void*, size_t) {
+    if (countingAllocations) ++allocations;
+}
+void countFree(const volatile void* p) {
+    if (countingAllocations && p) ++allocations;
+}
+const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks(countAllocation, countFree);
+}  // namespace
+#else
+void* operator new(size_t size) {
+    if (countingAllocations) ++allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    if (countingAllocations && p) ++allocations;
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    if (countingAllocations && p) ++allocations;
+    std::free(p);
+}
+#endif
 
 using platform::AudioMixer;
 using platform::PcmData;
@@ -553,4 +600,37 @@ TEST(AudioMixer, ResamplerTakesOverInStep) {
     f.mixer.position(c, at);
     const double expected = 1012 + 2000 + 0.5 * 2000.0 * 2000.0 / (rate * 0.5) * 0.5;  // 1 + 0.5 t / T
     EXPECT_NEAR(at / 2.0, expected, 3);
+}
+
+// The audio thread only mixes: with samples that start, end and are taken over, pitches that are
+// set and slide, and a music stream decoded ahead of it (as the library's thread does, between
+// the device's buffers), mixing allocates and frees nothing.
+TEST(AudioMixer, MixingAllocatesNothing) {
+    const int rate = 22050;
+    AudioMixer mixer(rate);
+    HSAMPLE sample = 0;
+    ASSERT_EQ(mixer.addSample(pcm(makeTone(500, 44100, 4410, 1, 0.3f), 1, 44100), 2, BASS_SAMPLE_OVER_POS, sample), BASS_OK);
+    const std::string ogg = encodeOgg(makeTone(300, 44100, 44100, 2, 0.3f), 2, 44100);
+    auto owned = std::make_unique<platform::StreamSource>(ogg.data(), ogg.size());
+    platform::StreamSource* stream = owned.get();
+    HSTREAM music = 0;
+    ASSERT_EQ(mixer.addStream(std::move(owned), BASS_SAMPLE_LOOP, music), BASS_OK);
+    ASSERT_EQ(mixer.play(music, true), BASS_OK);
+    std::vector<int16_t> out(2048);
+    for (int block = 0; block < 60; ++block) {
+        if (block % 10 == 0) {
+            // A sound at a pitch of its own, one that slides, and (the third time) a take-over.
+            HCHANNEL c = 0;
+            ASSERT_EQ(mixer.getChannel(sample, false, c), BASS_OK);
+            mixer.setAttribute(c, BASS_ATTRIB_FREQ, 44100 * (1.0f + block / 100.0f));
+            if (block % 20 == 0) mixer.slideAttribute(c, BASS_ATTRIB_FREQ, 60000, 300);
+            mixer.play(c, false);
+        }
+        stream->decodeAhead(size_t{1} << 20);
+        countingAllocations = true;
+        mixer.mix(out.data(), 1024);
+        countingAllocations = false;
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(mixer.playingCount(), 1);  // the sounds ended, the music plays on
 }
