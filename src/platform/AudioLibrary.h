@@ -16,7 +16,11 @@
 //   volume fades to 0 and stops the channel.
 // - Pan is a balance: the left gain is min(1, 1 - pan), the right gain min(1, 1 + pan).
 // - Plays are accepted while the output is paused or stopped; they are heard when it starts.
-//   A channel reports itself playing while the output is paused.
+//   A channel reports itself playing while the output is paused. BASS_Pause fades the output out
+//   over 5 ms, which play on meanwhile; BASS_Start fades it in. A playing channel that is stopped,
+//   taken over or freed fades out what it last played instead of cutting off.
+// - A channel whose rate differs from the output's (its own, or a frequency set or sliding) is
+//   resampled with a band-limited filter. The mix passes a limiter: nothing reaches full scale.
 // - BASS_Stop stops every channel (sample channels are released, streams keep their position)
 //   and the output; BASS_Start starts the output again.
 // - Handles are never reused: a handle of a freed object, a finished sample channel or a channel
