@@ -33,6 +33,7 @@
 #include "game/LayoutTable.h"
 #include "game/Level.h"
 #include "game/MouseCursor.h"
+#include "game/SolidRimLabel.h"
 #include "game/SpeechArrow.h"
 #include "game/Track.h"
 #include "game/Train.h"
@@ -303,8 +304,9 @@ void GameController::onStateChange() {
         case STATE_PLAYING:
             if (pLevel && pLevel->launcherPositions.size() > 1 && !pCycleLabel) {
                 const float y = 4.0f - static_cast<float>(layoutHeight()) / 2.0f;
-                pCycleLabel = new TextLabel(0.0f, y, 0.0f, u"", game ? game->pFontMedium : nullptr, 0xFFFFFFFF);
-                pCycleLabel->bShadow = false;
+                // White letters at the foot of the playfield, over snow and track alike: the solid
+                // rim keeps them readable.
+                pCycleLabel = new SolidRimLabel(0.0f, y, 0.0f, u"", game ? game->pFontMedium : nullptr, 0xFFFFFFFF);
                 pCycleLabel->alignment |= 0x80;
                 pCycleLabel->fadeIn = 0.25;
                 pCycleLabel->fadeOut = 0.25;
