@@ -14,6 +14,7 @@
 #include "game/Level.h"
 #include "game/Track.h"
 #include "game/WorldManager.h"
+#include "menus/OutlinedText.h"
 #include "media/QelGraphics.h"
 #include "media/Skin.h"
 #include "media/TextTrace.h"
@@ -33,13 +34,18 @@ QelBase* findResource(const char16_t* name) {
     return qel && qel->pResourceManager ? qel->pResourceManager->find(true, name) : nullptr;
 }
 
-// One line of text through a renderable at a position and scale, in a colour.
-void drawTextAt(FontQuad* font, float x, float y, float scale, uint32_t colour, int flags, WStringView text) {
-    Renderable at;
+// A renderable at a position and scale, in a colour, to draw a line of text through.
+void place(Renderable& at, float x, float y, float scale, uint32_t colour) {
     at.position = Vector3(x, y, 0.0f);
     at.scale = Vector3(scale, scale, 1.0f);
     at.color = colour;
     at.updateXform();
+}
+
+// One line of text through a renderable at a position and scale, in a colour.
+void drawTextAt(FontQuad* font, float x, float y, float scale, uint32_t colour, int flags, WStringView text) {
+    Renderable at;
+    place(at, x, y, scale, colour);
     FontAccess::drawAligned(font, &at, flags, text);
 }
 
@@ -123,7 +129,11 @@ void Hud::render() {
     GameController* controller = GameController::current();
     const float progress = controller ? controller->levelProgress : 0.0f;
     if (pProgressBar) pProgressBar->render();
-    drawTextAt(textFont(), 0.0f, h / 2.0f - 11.0f, 0.6f, kPercentageColour, 20, percentageText(progress));
+    // Dark letters over the bar, light where it is empty and green where it is filled: the solid
+    // rim keeps them readable over both.
+    Renderable at;
+    place(at, 0.0f, h / 2.0f - 11.0f, 0.6f, kPercentageColour);
+    OutlinedText::drawSolid(textFont(), &at, 20, percentageText(progress), OutlinedText::contrastingRim(kPercentageColour));
     if (controller && qel && (qel->debugLevel & kStatisticsFlag)) drawStatistics();
 }
 

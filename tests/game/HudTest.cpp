@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "GameScreenFixture.h"
 #include "ui/ProgressBar.h"
 #include "game/Hud.h"
+#include "menus/OutlinedText.h"
 
 TEST(HudScoreTest, CountsFastFirstThenSlower) {
     const struct {
@@ -115,7 +117,8 @@ TEST_F(HudTest, OnlyALevelDrawsMenuProgressAndPercentage) {
     delete controller;
 }
 
-TEST_F(HudTest, PercentageIsSmallGreyAndCentredUnderTheBar) {
+// The percentage's letters are drawn last, after the copies of them that make their white rim.
+TEST_F(HudTest, PercentageIsSmallGreyAndCentredUnderTheBarInAWhiteRim) {
     auto* controller = new GameController();
     application->pGameController = controller;
     controller->levelProgress = 0.996f;
@@ -123,12 +126,21 @@ TEST_F(HudTest, PercentageIsSmallGreyAndCentredUnderTheBar) {
     hud.update(0, 0.016);
     traceTexts();
     hud.render();
-    const DrawnText* percentage = TextTrace::find(u"100%");
-    ASSERT_NE(percentage, nullptr);
-    EXPECT_FLOAT_EQ(percentage->y, 229.0f);
-    EXPECT_FLOAT_EQ(percentage->scaleX, 0.6f);
-    EXPECT_EQ(percentage->flags, 20);
-    EXPECT_EQ(percentage->colour, 0xFF404040u);
+    std::vector<DrawnText> drawn;
+    for (const DrawnText& d : TextTrace::drawn)
+        if (d.text == u"100%") drawn.push_back(d);
+    ASSERT_GT(drawn.size(), 1u);
+    const DrawnText& percentage = drawn.back();
+    EXPECT_FLOAT_EQ(percentage.y, 229.0f);
+    EXPECT_FLOAT_EQ(percentage.scaleX, 0.6f);
+    EXPECT_EQ(percentage.flags, 20);
+    EXPECT_EQ(percentage.colour, 0xFF404040u);
+    for (size_t i = 0; i + 1 < drawn.size(); ++i) {
+        EXPECT_EQ(drawn[i].colour, 0xFFFFFFFFu) << "rim copy " << i;
+        EXPECT_NEAR(drawn[i].x, percentage.x, OutlinedText::RIM + 0.01f);
+        EXPECT_NEAR(drawn[i].y, percentage.y, OutlinedText::RIM + 0.01f);
+        EXPECT_EQ(drawn[i].flags, 20);
+    }
     delete controller;
 }
 

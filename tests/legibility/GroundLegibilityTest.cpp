@@ -1,7 +1,8 @@
 // The texts of a level that lie on whatever the level shows read on the lightest and the darkest
 // ground it can put under them, in each of the five languages, on the OpenGL device under Xvfb with
 // the generated data archives (4.5:1 between the glyphs and what lies right around them): the line
-// that tells that Space cycles the launcher spots, at the foot of the playfield over snow and track.
+// that tells that Space cycles the launcher spots, at the foot of the playfield over snow and track;
+// and the level's progress in the head-up display, over its bar empty and filled.
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,21 @@ TEST_F(GroundLegibilityTest, TheSpaceLineReadsOnSnowTrackAndDarknessInEveryLangu
         }
     }
     game->prependChild(game->pWorldLayer);
+}
+
+TEST_F(GroundLegibilityTest, TheLevelsProgressReadsOnItsBarEmptyAndFilled) {
+    GameController* game = play(0);
+    ASSERT_NE(game, nullptr);
+    for (const float progress : {0.0f, 0.5f, 1.0f}) {
+        game->levelProgress = progress;
+        const WString text = format(u"%.0lf%%", double(progress) * 100.0);
+        // The bar's stripes move: read at several moments.
+        for (int moment = 0; moment < 4; ++moment) {
+            ticks(7);
+            const TextReading r = of(read(0xFF000000u), text);
+            EXPECT_GE(r.contrast, 4.5) << utf8Of(text) << " at moment " << moment;
+        }
+    }
 }
 
 }  // namespace
