@@ -13,6 +13,7 @@
 #include "game/AwardSparkle.h"
 #include "game/ContextMessage.h"
 #include "game/GameController.h"
+#include "game/SolidRimLabel.h"
 #include "media/Skin.h"
 
 namespace {
@@ -57,7 +58,9 @@ uint32_t AwardDisplay::starColour(int medal) {
 AwardDisplay::AwardDisplay(int medal, float x, float y, float z, double delay)
     : position(x, y, z), medal(medal), points(pointsFor(medal)) {
     if (medal == NONE) {
-        addChild(new TextLabel(x, y, z, AppText::text(u"NOAWARD"), AppLink::fontMedium(), ContextMessage::TEXT_COLOUR));
+        // A drop shadow would lie right under the grey letters on the white panel, a blurred double
+        // of them: the solid rim keeps them clear.
+        addChild(new SolidRimLabel(x, y, z, AppText::text(u"NOAWARD"), AppLink::fontMedium(), ContextMessage::TEXT_COLOUR));
     } else {
         const uint32_t colour = starColour(medal);
         addChild(sprite(u"awardRibbon:0", position, 0xFFFFFFFF));

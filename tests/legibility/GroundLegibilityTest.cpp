@@ -2,7 +2,8 @@
 // ground it can put under them, in each of the five languages, on the OpenGL device under Xvfb with
 // the generated data archives (4.5:1 between the glyphs and what lies right around them): the line
 // that tells that Space cycles the launcher spots, at the foot of the playfield over snow and track;
-// and the level's progress in the head-up display, over its bar empty and filled.
+// the level's progress in the head-up display, over its bar empty and filled; and the tally's
+// "no award", on its white panel.
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,10 @@
 #include "engine/Qel.h"
 #include "engine/Random.h"
 #include "engine/Utilities.h"
+#include "game/ContextLevelComplete.h"
 #include "game/GameController.h"
 #include "game/GameGlobal.h"
+#include "game/PerfectLevel.h"
 #include "game/WorldManager.h"
 #include "language/Language.h"
 #include "media/QelInput.h"
@@ -110,6 +113,26 @@ TEST_F(GroundLegibilityTest, TheLevelsProgressReadsOnItsBarEmptyAndFilled) {
             const TextReading r = of(read(0xFF000000u), text);
             EXPECT_GE(r.contrast, 4.5) << utf8Of(text) << " at moment " << moment;
         }
+    }
+}
+
+TEST_F(GroundLegibilityTest, NoAwardReadsOnTheTallysPanelInEveryLanguage) {
+    GameController* game = play(0);
+    ASSERT_NE(game, nullptr);
+    for (int language = 0; language < LANGUAGE_COUNT; ++language) {
+        engine->pLanguage->setLanguage(language);
+        // A level won with every shot placed and no car in time: no medal for speed.
+        givePerfectLevelStatistics(*game);
+        game->levelEndTime = 1000.0;
+        auto* tally = new ContextLevelComplete();
+        stack->pushContext(tally);
+        ticks(int(2.4 * 60.0));
+        const WString text = AppText::text(u"NOAWARD");
+        const TextReading r = of(read(0xFF000000u), text);
+        EXPECT_GE(r.contrast, 4.5) << utf8Of(text);
+        tally->bDone = true;
+        ticks(2);
+        ASSERT_EQ(stack->getTopContext(), game);
     }
 }
 
