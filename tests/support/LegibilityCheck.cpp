@@ -115,22 +115,35 @@ double LegibilityReport::worstContrastShare() const {
 LegibilityReport checkLegibility(const TextTrace& trace, const LegibilityFrame& frame, const LegibilityRules& rules) {
     LegibilityReport report;
     const int w = frame.width, h = frame.height;
-    std::vector<uint8_t> changed(size_t(w) * size_t(h), 0);
-    for (size_t i = 0; i < changed.size(); ++i)
-        changed[i] = channelDifference(frame.shown[i], frame.behind[i]) >= kInkThreshold ? 1 : 0;
-
-    // Each pixel belongs to the last text drawn over it: a later text (a dialog's) covers the earlier
-    // ones beneath it.
-    std::vector<int> drawnBy(changed.size(), -1);
-    for (size_t k = 0; k < trace.texts.size(); ++k) {
-        const IntBox cell = clampBox(trace.texts[k].box, w, h, 0);
-        for (int y = cell.top; y < cell.bottom; ++y)
-            std::fill(drawnBy.begin() + long(size_t(y) * size_t(w)) + cell.left,
-                      drawnBy.begin() + long(size_t(y) * size_t(w)) + cell.right, int(k));
-    }
+    // Whether drawing the texts changed a pixel. Only the pixels in and right around the texts are
+    // ever asked about: each is compared when asked rather than the whole frame beforehand.
+    auto changed = [&frame](size_t i) { return channelDifference(frame.shown[i], frame.behind[i]) >= kInkThreshold; };
 
     // At least two pixels: one is still the antialiased blend at the smaller pictures.
     const int ring = std::max(2, int(std::lround(rules.ringWidth * rules.pixelsPerUnit)));
+
+    // Each pixel belongs to the last text drawn over it: a later text (a dialog's) covers the earlier
+    // ones beneath it. The texts whose cells reach into a text's cell and its ring, in drawing order,
+    // are the only ones that can own the pixels read for it.
+    std::vector<IntBox> cells;
+    for (const TracedText& t : trace.texts) cells.push_back(clampBox(t.box, w, h, 0));
+    auto reaching = [&cells, ring](size_t k) {
+        const IntBox& c = cells[k];
+        std::vector<int> found;
+        for (size_t j = 0; j < cells.size(); ++j) {
+            const IntBox& o = cells[j];
+            if (o.left < c.right + ring && o.right > c.left - ring && o.top < c.bottom + ring && o.bottom > c.top - ring)
+                found.push_back(int(j));
+        }
+        return found;
+    };
+    auto drawnBy = [&cells](const std::vector<int>& candidates, int x, int y) {
+        for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
+            const IntBox& c = cells[size_t(*it)];
+            if (x >= c.left && x < c.right && y >= c.top && y < c.bottom) return *it;
+        }
+        return -1;
+    };
     struct Measured {
         const TracedText* text;
         PixelBox box;  // the ink's box, or the cell when no ink shows
@@ -152,7 +165,8 @@ LegibilityReport checkLegibility(const TextTrace& trace, const LegibilityFrame& 
         reading.required = t.capHeight >= rules.largeCapHeight * rules.pixelsPerUnit || t.bInactive ? rules.largeContrast
                                                                                                   : rules.normalContrast;
 
-        const IntBox cell = clampBox(t.box, w, h, 0);
+        const IntBox cell = cells[k];
+        const std::vector<int> near = reaching(k);
         const int cw = std::max(0, cell.right - cell.left), ch = std::max(0, cell.bottom - cell.top);
         // The text's glyph pixels.
         std::vector<uint8_t> ink(size_t(cw) * size_t(ch), 0);
@@ -161,8 +175,8 @@ LegibilityReport checkLegibility(const TextTrace& trace, const LegibilityFrame& 
         for (int y = cell.top; y < cell.bottom; ++y)
             for (int x = cell.left; x < cell.right; ++x) {
                 const size_t i = size_t(y) * size_t(w) + size_t(x);
-                if (drawnBy[i] != int(k)) continue;
-                if (!changed[i] && channelDifference(frame.keyed[i], kKeyColour) > kKeyTolerance) continue;
+                if (drawnBy(near, x, y) != int(k)) continue;
+                if (!changed(i) && channelDifference(frame.keyed[i], kKeyColour) > kKeyTolerance) continue;
                 ink[size_t(y - cell.top) * size_t(cw) + size_t(x - cell.left)] = 1;
                 inkPixels.push_back(i);
                 inkBox.left = std::min(inkBox.left, float(x));
@@ -210,7 +224,7 @@ LegibilityReport checkLegibility(const TextTrace& trace, const LegibilityFrame& 
                     const int nx = x + dx, ny = y + dy;
                     if (nx < 0 || ny < 0 || nx >= w || ny >= h || isCore(nx, ny)) continue;
                     const size_t i = size_t(ny) * size_t(w) + size_t(nx);
-                    if (changed[i] && drawnBy[i] != int(k)) continue;
+                    if (changed(i) && drawnBy(near, nx, ny) != int(k)) continue;
                     best = std::max(best, contrastRatio(reading.inkLuminance, relativeLuminance(frame.shown[i])));
                     seen = true;
                 }
