@@ -30,7 +30,7 @@ HRESULT RecordingDevice::Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, c
 
 HRESULT RecordingDevice::CreateTexture(UINT width, UINT height, UINT, DWORD, D3DFORMAT format, D3DPOOL, IDirect3DTexture9** texture,
                                        void*) {
-    record("CreateTexture " + std::to_string(width) + "x" + std::to_string(height));
+    record([&] { return "CreateTexture " + std::to_string(width) + "x" + std::to_string(height); });
     if (width == 0 || height == 0) return D3DERR_INVALIDCALL;
     *texture = new Texture(width, height, format);
     return D3D_OK;
@@ -50,8 +50,10 @@ HRESULT RecordingDevice::TestCooperativeLevel() {
 
 HRESULT RecordingDevice::Reset(D3DPRESENT_PARAMETERS* params) {
     ++resets;
-    record("Reset " + std::to_string(params->BackBufferWidth) + "x" + std::to_string(params->BackBufferHeight) +
-                    (params->Windowed ? " windowed" : " fullscreen"));
+    record([&] {
+        return "Reset " + std::to_string(params->BackBufferWidth) + "x" + std::to_string(params->BackBufferHeight) +
+               (params->Windowed ? " windowed" : " fullscreen");
+    });
     if (bLost) return D3DERR_DEVICELOST;
     if (failingResets > 0) {
         --failingResets;
@@ -69,22 +71,26 @@ HRESULT RecordingDevice::Present(const RECT*, const RECT*, HWND, const void*) {
 }
 
 HRESULT RecordingDevice::Clear(DWORD count, const D3DRECT*, DWORD flags, D3DCOLOR color, float, DWORD) {
-    char text[64];
-    snprintf(text, sizeof(text), "Clear %u %u %08x", count, flags, color);
-    return record(text);
+    return record([&] {
+        char text[64];
+        snprintf(text, sizeof(text), "Clear %u %u %08x", count, flags, color);
+        return std::string(text);
+    });
 }
 
 HRESULT RecordingDevice::SetViewport(const D3DVIEWPORT9* v) {
     viewport = *v;
-    return record("SetViewport " + std::to_string(v->X) + " " + std::to_string(v->Y) + " " + std::to_string(v->Width) + " " +
-                  std::to_string(v->Height));
+    return record([&] {
+        return "SetViewport " + std::to_string(v->X) + " " + std::to_string(v->Y) + " " + std::to_string(v->Width) + " " +
+               std::to_string(v->Height);
+    });
 }
 
 HRESULT RecordingDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
     if (state == D3DTS_WORLD) world = *matrix;
     if (state == D3DTS_VIEW) view = *matrix;
     if (state == D3DTS_PROJECTION) projection = *matrix;
-    return record("SetTransform " + std::to_string(state));
+    return record([&] { return "SetTransform " + std::to_string(state); });
 }
 
 HRESULT RecordingDevice::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
@@ -95,7 +101,7 @@ HRESULT RecordingDevice::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* ma
 HRESULT RecordingDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
     if (uint32_t(state) >= uint32_t(D3DRS_COUNT)) return D3DERR_INVALIDCALL;
     renderStates[state] = value;
-    return record("SetRenderState " + std::to_string(state) + " " + std::to_string(value));
+    return record([&] { return "SetRenderState " + std::to_string(state) + " " + std::to_string(value); });
 }
 
 HRESULT RecordingDevice::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
@@ -105,7 +111,7 @@ HRESULT RecordingDevice::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) 
 
 HRESULT RecordingDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
     if (stage == 0) stage0[type] = value;
-    return record("SetTextureStageState " + std::to_string(stage) + " " + std::to_string(type) + " " + std::to_string(value));
+    return record([&] { return "SetTextureStageState " + std::to_string(stage) + " " + std::to_string(type) + " " + std::to_string(value); });
 }
 
 HRESULT RecordingDevice::GetTextureStageState(DWORD, D3DTEXTURESTAGESTATETYPE type, DWORD* value) {
@@ -115,7 +121,7 @@ HRESULT RecordingDevice::GetTextureStageState(DWORD, D3DTEXTURESTAGESTATETYPE ty
 
 HRESULT RecordingDevice::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {
     if (sampler == 0) sampler0[type] = value;
-    return record("SetSamplerState " + std::to_string(sampler) + " " + std::to_string(type) + " " + std::to_string(value));
+    return record([&] { return "SetSamplerState " + std::to_string(sampler) + " " + std::to_string(type) + " " + std::to_string(value); });
 }
 
 HRESULT RecordingDevice::GetSamplerState(DWORD, D3DSAMPLERSTATETYPE type, DWORD* value) {
@@ -125,13 +131,13 @@ HRESULT RecordingDevice::GetSamplerState(DWORD, D3DSAMPLERSTATETYPE type, DWORD*
 
 HRESULT RecordingDevice::SetTexture(DWORD stage, IDirect3DBaseTexture9* t) {
     if (stage == 0) texture = t;
-    return record(std::string("SetTexture ") + std::to_string(stage) + (t ? " texture" : " null"));
+    return record([&] { return "SetTexture " + std::to_string(stage) + (t ? " texture" : " null"); });
 }
 
-HRESULT RecordingDevice::SetFVF(DWORD fvf) { return record("SetFVF " + std::to_string(fvf)); }
+HRESULT RecordingDevice::SetFVF(DWORD fvf) { return record([&] { return "SetFVF " + std::to_string(fvf); }); }
 
 HRESULT RecordingDevice::CreateVertexBuffer(UINT length, DWORD, DWORD, D3DPOOL, IDirect3DVertexBuffer9** buffer, void*) {
-    record("CreateVertexBuffer " + std::to_string(length));
+    record([&] { return "CreateVertexBuffer " + std::to_string(length); });
     if (length == 0) return D3DERR_INVALIDCALL;
     *buffer = new Buffer(length);
     return D3D_OK;
@@ -139,11 +145,11 @@ HRESULT RecordingDevice::CreateVertexBuffer(UINT length, DWORD, DWORD, D3DPOOL, 
 
 HRESULT RecordingDevice::SetStreamSource(UINT, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) {
     stream = static_cast<Buffer*>(buffer);
-    return record("SetStreamSource " + std::to_string(offset) + " " + std::to_string(stride));
+    return record([&] { return "SetStreamSource " + std::to_string(offset) + " " + std::to_string(stride); });
 }
 
 HRESULT RecordingDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT start, UINT count) {
-    record("DrawPrimitive " + std::to_string(type) + " " + std::to_string(start) + " " + std::to_string(count));
+    record([&] { return "DrawPrimitive " + std::to_string(type) + " " + std::to_string(start) + " " + std::to_string(count); });
     UINT needed = GlDevice::verticesForPrimitives(type, count);
     if (!stream || count == 0 || needed == 0 || uint64_t(start) + needed > stream->data.size() / 24) return D3DERR_INVALIDCALL;
     return D3D_OK;

@@ -101,8 +101,14 @@ public:
     bool bRecording = true;
 
 private:
-    HRESULT record(const std::string& line) {
-        if (bRecording) calls.push_back(line);
+    HRESULT record(const char* line) {
+        if (bRecording) calls.emplace_back(line);
+        return D3D_OK;
+    }
+    // A line put together is made only when it is written down: long runs of frames make none.
+    template <typename MakeLine>
+    HRESULT record(MakeLine&& makeLine) {
+        if (bRecording) calls.push_back(makeLine());
         return D3D_OK;
     }
 };
