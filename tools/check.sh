@@ -19,7 +19,8 @@ CC=clang CXX=clang++ cmake -S . -B build/check -G Ninja -DCMAKE_BUILD_TYPE=Debug
   -DCMAKE_C_FLAGS_DEBUG="-gline-tables-only -O1" -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only -O1" \
   -DCMAKE_EXE_LINKER_FLAGS="-fuse-ld=lld"
 cmake --build build/check --parallel "$jobs"
-# The readers of outside data are fuzzed for a bounded number of inputs each.
+# The readers of outside data are fuzzed for a bounded number of inputs each (the slow JPEG reader
+# for a bounded time), side by side.
 tools/fuzz.sh --build build/check
 export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy VESK_SILENT_ERRORS=1
 # A test gets up to three runs: LeakSanitizer's tracer now and then crashes at a passing test
