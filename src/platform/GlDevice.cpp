@@ -256,6 +256,7 @@ HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const void*) {
     bindTarget();
     if (target.isWindow()) {
         frameShown(Shown::IN_WINDOW, target.showWindowBackBuffer());
+        statistics.fullSizeFrameShown();
         return D3D_OK;
     }
     target.showFramebuffer();

@@ -4,11 +4,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 void GlFrameStatistics::init() {
     const char* stats = std::getenv("VESK_DRAW_STATS");
-    bCounting = stats && *stats && epoxy_has_gl_extension("GL_ARB_pipeline_statistics_query");
-    if (stats && *stats && !bCounting) std::fprintf(stderr, "GlDevice: the driver cannot count fragments\n");
+    bReporting = stats && *stats;
+    bCounting = bReporting && epoxy_has_gl_extension("GL_ARB_pipeline_statistics_query");
+    if (bReporting && !bCounting) std::fprintf(stderr, "GlDevice: the driver cannot count fragments\n");
 }
 
 void GlFrameStatistics::release() {
@@ -39,6 +41,15 @@ void GlFrameStatistics::endFrame(int framesDrawnInPart, const D3DVIEWPORT9& view
     partFramesBefore = framesDrawnInPart;
     fragments = 0;
     viewportPixels = 0;
+}
+
+void GlFrameStatistics::fullSizeFrameShown() {
+    if (!bReporting || bFullSizeShown) return;
+    bFullSizeShown = true;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::fprintf(stderr, "GlDevice: first full-size frame shown at %lld.%06ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec / 1000);
+    std::fflush(stderr);
 }
 
 void GlFrameStatistics::printSummary(int framesDrawnInPart, const D3DVIEWPORT9& viewport) {

@@ -1,11 +1,9 @@
 #!/usr/bin/env bash
 # Whole-program measures of a build (tools/bench.sh passes its release build folder):
 # - data generation: the data generator's wall-clock time for every archive, settings file and guide;
-# - start to an interactive main menu with the logos skipped: from the log's time stamps, from the
-#   engine's first log line to the main menu coming to the front ("Global::saveUserData(): Saving.",
-#   which the main menu does as it takes input); the logos are skipped with the Space key as soon as
-#   they show. The wall-clock time from launching the process and the main thread's CPU time up to
-#   then are given beside it;
+# - the main thread's CPU time from start to an interactive main menu ("Global::saveUserData():
+#   Saving.", which the main menu does as it takes input), the logos skipped with the Space key (the
+#   start-up times themselves are measure_start.sh's);
 # - CPU time per frame while idling in the main menu at 1280x1024 on Mesa's software OpenGL: the
 #   game's own main thread, llvmpipe's rasterising threads and any other thread, each read from
 #   /proc/PID/task/TID/schedstat, over a window of idle frames counted exactly: the engine's frame
@@ -163,12 +161,14 @@ overdraw_since() {
 # frames over a window, read the peak memory and end the program with SIGTERM.
 home="$work/home"
 log="$home/Morvane studios/VeskDiruzuri/1.47/VeskDiruzuri.log"
-launched=$(now)
+# The logos close on Space: one helper process keeps pressing it (held for a few frames and
+# released for a few more, as the program reads the keyboard once per frame) until the main menu
+# is there.
+presses=()
+for _ in $(seq 1 1500); do presses+=(keydown space sleep 0.02 keyup space sleep 0.02); done
+xdotool "${presses[@]}" >/dev/null 2>&1 &
+presser=$!
 start_program "$home"
-# The logos close on Space: once loading is over, a helper keeps pressing it (held for a few
-# frames and released for a few more, as the program reads the keyboard once per frame) until the
-# main menu is there.
-presser=
 menu_seen=
 for _ in $(seq 1 3000); do
   if grep -q "Global::saveUserData(): Saving." "$log" 2>/dev/null; then
@@ -176,11 +176,7 @@ for _ in $(seq 1 3000); do
     break
   fi
   kill -0 "$pid" 2>/dev/null || { echo "measure_program: the program ended early" >&2; cat "$log" >&2; exit 1; }
-  if [ -z "$presser" ] && grep -q "Global::initPostLoader(): Global initialization complete" "$log" 2>/dev/null; then
-    (while :; do xdotool keydown space; sleep 0.05; xdotool keyup space; sleep 0.03; done) >/dev/null 2>&1 &
-    presser=$!
-  fi
-  sleep 0.005
+  sleep 0.01
 done
 if [ -n "$presser" ]; then
   kill "$presser" 2>/dev/null || true
@@ -241,32 +237,16 @@ if command -v heaptrack >/dev/null && command -v heaptrack_print >/dev/null; the
   fi
 fi
 
-python3 - "$log" "$launched" "$menu_seen" "$at_menu" "$first" "$last" "$hwm" "$level_first" "$level_last" \
+python3 - "$at_menu" "$first" "$last" "$hwm" "$level_first" "$level_last" \
   "$menu_overdraw" "$level_overdraw" "$heap_peak" <<'PY'
 import re, sys
-log = sys.argv[1]
-launched, menu_seen = float(sys.argv[2]), float(sys.argv[3])
 parse = lambda a: [float(a.split()[0])] + [int(x) for x in a.split()[1:]]
-at_menu, first, last = (parse(a) for a in sys.argv[4:7])
-hwm = int(sys.argv[7])
-level_first, level_last = parse(sys.argv[8]), parse(sys.argv[9])
-menu_overdraw, level_overdraw, heap_peak = sys.argv[10], sys.argv[11], sys.argv[12]
+at_menu, first, last = (parse(a) for a in sys.argv[1:4])
+hwm = int(sys.argv[4])
+level_first, level_last = parse(sys.argv[5]), parse(sys.argv[6])
+menu_overdraw, level_overdraw, heap_peak = sys.argv[7], sys.argv[8], sys.argv[9]
 def row(name, figure, unit, bound="-"):
     print(f"bench-row:{name}\t{figure}\t{unit}\t{bound}")
-# The log's time stamps are the milliseconds since the line before.
-total_ms = 0
-start_to_menu = None
-for line in open(log, encoding="utf-8-sig"):
-    m = re.match(r"\+(\d+)\t", line)
-    if m:
-        total_ms += int(m.group(1))
-    if "Global::saveUserData(): Saving." in line:
-        start_to_menu = total_ms
-        break
-if start_to_menu is None:
-    sys.exit("measure_program: the log lacks the main menu")
-row("start to interactive main menu, logos skipped (log)", f"{start_to_menu / 1000:.3f}", "s", "0.6")
-row("start to interactive main menu, logos skipped (wall clock from launch)", f"{menu_seen - launched:.3f}", "s")
 row("start to interactive main menu: main thread CPU", f"{at_menu[2] / 1e9:.3f}", "s")
 
 def frame_rows(label, a, b, all_bound):
