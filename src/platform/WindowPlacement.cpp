@@ -1,6 +1,9 @@
 #include "platform/WindowPlacement.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 namespace platform {
 
@@ -15,6 +18,23 @@ bool getWorkArea(RECT* area) {
 namespace {
 int fullScreenChanges = 0;
 
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
+// The window that the root window's _NET_SUPPORTING_WM_CHECK names, or None; errors (a window
+// gone since) read as None.
+Window supportingWindow(Display* display, Window of, Atom check) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    Window named = None;
+    if (XGetWindowProperty(display, of, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &left, &data) == Success &&
+        data && type == XA_WINDOW && format == 32 && count == 1)
+        named = *reinterpret_cast<Window*>(data);
+    if (data) XFree(data);
+    return named;
+}
+
 void setFullScreen(SDL_Window* window, bool on) {
     const bool isOn = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (isOn == on) return;
@@ -25,6 +45,25 @@ void setFullScreen(SDL_Window* window, bool on) {
 }  // namespace
 
 int fullScreenChangeCount() { return fullScreenChanges; }
+
+bool windowManagerRuns(HWND window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    // Off X (Wayland, say) a compositor always places windows.
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    Display* display = info.info.x11.display;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;  // no window manager has run on this display
+    // A running manager names its own window on the root window, and that window names itself (a
+    // name left by a manager that has ended names a window that is gone).
+    XSync(display, False);
+    auto* previous = XSetErrorHandler(ignoreXError);
+    const Window named = supportingWindow(display, DefaultRootWindow(display), check);
+    const bool runs = named != None && supportingWindow(display, named, check) == named;
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return runs;
+}
 
 bool getClientSize(HWND window, int& width, int& height) {
     if (!window) return false;
@@ -56,7 +95,9 @@ void placeWindow(HWND window, bool fullScreen, const RECT& client) {
     }
     // Shown normally in both modes: a window still minimised from start-up comes up.
     if (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window);
-    setFullScreen(window, fullScreen);
+    // Where no window manager runs, the unframed window over the display is full screen already,
+    // and no one would answer the request: SDL would wait a tenth of a second for nothing.
+    setFullScreen(window, fullScreen && windowManagerRuns(window));
     SDL_ShowWindow(window);
 }
 
