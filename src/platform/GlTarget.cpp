@@ -59,14 +59,16 @@ bool GlTarget::bind(const D3DVIEWPORT9& viewport) {
     }
     int windowWidth = 0, windowHeight = 0;
     SDL_GL_GetDrawableSize(window, &windowWidth, &windowHeight);
+    bool contentsLost = false;
     if (windowWidth != settledWidth || windowHeight != settledHeight) {
+        takeWindowSize();
         settledWidth = windowWidth;
         settledHeight = windowHeight;
-        bSizeSettled = false;
+        bSizeSettled = true;
+        contentsLost = true;
     }
     const bool direct = bSizeSettled && windowWidth == width && windowHeight == height;
     const GLuint chosen = direct ? 0 : framebuffer;
-    bool contentsLost = false;
     // The framebuffer object's memory goes while the window has the presentation size.
     if (direct && bFramebufferReady) dropFramebufferStorage();
     if (!direct && !bFramebufferReady) {
@@ -84,6 +86,16 @@ bool GlTarget::bind(const D3DVIEWPORT9& viewport) {
     target = chosen;
     bTargetChosen = true;
     return contentsLost;
+}
+
+void GlTarget::takeWindowSize() {
+    // The back buffer, still of the size last seen, is shown black: a swap makes the driver take
+    // the window's size for the frames after it (a window is black until its first frame anyway).
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDrawBuffer(GL_BACK);
+    setGlClear(BLACK, 0xF);
+    clearGlRectangle(0, 0, settledWidth, settledHeight);
+    SDL_GL_SwapWindow(window);
 }
 
 void GlTarget::rebind() const {

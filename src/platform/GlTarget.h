@@ -47,9 +47,13 @@ private:
     uint32_t target = 0;  // the chosen target: 0 for the window's back buffer, or framebuffer
     bool bTargetChosen = false;
     bool bFramebufferReady = false;  // the framebuffer object has its storage
-    // The driver takes a new window size at the next swap: until then the window's back buffer
-    // may still have the old one, and frames go to the framebuffer object. The size last seen,
-    // and whether the back buffer surely has it.
+    // The driver takes a new window size at the next swap: when the window's size has changed,
+    // an empty black frame is swapped before the frame is drawn, so that the frame is drawn
+    // straight into a back buffer of the new size (the program's first frame after the window is
+    // placed, say), not through the framebuffer object at the old one.
+    void takeWindowSize();
+    // The size last seen, and whether the back buffer surely has it (until the first swap after a
+    // frame went through the framebuffer object at another size).
     int settledWidth = 0, settledHeight = 0;
     bool bSizeSettled = false;
 };

@@ -323,9 +323,10 @@ TEST_F(GlDeviceTest, PresentCopiesOnlyWhenTheWindowHasAnotherSize) {
     }
 }
 
-TEST_F(GlDeviceTest, ResizedWindowIsDrawnThroughTheCopyUntilItsNextSwap) {
-    // The driver takes the window's new size at the next swap: the frame before it must not land
-    // in a back buffer of the old size.
+TEST_F(GlDeviceTest, ResizedWindowIsDrawnAtItsNewSizeFromTheFirstFrame) {
+    // The driver would take the window's new size only at the next swap: the first frame after
+    // the resize lands in a back buffer of the new size all the same, straight and not through
+    // the framebuffer object (as the program's first frame, after the window is placed).
     const int w = int(W) + 16, h = int(H) + 8;
     D3DPRESENT_PARAMETERS pp = params(UINT(w), UINT(h));
     ASSERT_EQ(device->Reset(&pp), D3D_OK);
@@ -338,7 +339,7 @@ TEST_F(GlDeviceTest, ResizedWindowIsDrawnThroughTheCopyUntilItsNextSwap) {
         EXPECT_EQ(at(p, 0, 0), 0xFF00FF00u) << frame;
         ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     }
-    EXPECT_EQ(gl->presentCopies, 1);
+    EXPECT_EQ(gl->presentCopies, 0);
 }
 
 TEST_F(GlDeviceTest, FullScreenPresentationLeavesTheWindowStateToItsPlacement) {
