@@ -35,7 +35,7 @@ void GlDevice::setContextAttributes() {
 
 // Creation, destruction and the objects the device owns.
 
-GlDevice::GlDevice(SDL_Window* window) : window(window) {
+GlDevice::GlDevice(SDL_Window* window, void* context) : window(window), context(context) {
     setIdentityTransforms();
     for (int i = 0; i < 256; ++i) gammaRamp.red[i] = gammaRamp.green[i] = gammaRamp.blue[i] = WORD(i * 257);
 }
@@ -106,8 +106,10 @@ HRESULT GlDevice::CreateVertexBuffer(UINT length, DWORD, DWORD, D3DPOOL, IDirect
 
 HRESULT GlDevice::init(const D3DPRESENT_PARAMETERS& params) {
     if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL)) return D3DERR_INVALIDCALL;
-    setContextAttributes();
-    context = SDL_GL_CreateContext(window);
+    if (!context) {
+        setContextAttributes();
+        context = SDL_GL_CreateContext(window);
+    }
     if (!context) return D3DERR_NOTAVAILABLE;
     makeCurrent();
     if (epoxy_gl_version() < 33) return D3DERR_NOTAVAILABLE;

@@ -32,10 +32,14 @@ class GlVertexBuffer;
 
 class GlDevice : public IDirect3DDevice9 {
 public:
-    explicit GlDevice(SDL_Window* window);
+    // 'context': one made on the window already (to read the driver's name), which the device
+    // takes over; otherwise the device makes its own.
+    explicit GlDevice(SDL_Window* window, void* context = nullptr);
     ~GlDevice() override;
-    // Creates the context, shaders and back buffer; D3DERR_NOTAVAILABLE when OpenGL 3.3 is missing.
+    // Creates the context (unless given), shaders and back buffer; D3DERR_NOTAVAILABLE when
+    // OpenGL 3.3 is missing.
     HRESULT init(const D3DPRESENT_PARAMETERS& params);
+    void* glContext() const { return context; }
     // Asks SDL for an OpenGL 3.3 core context (before a window or context is created).
     static void setContextAttributes();
     void makeCurrent();

@@ -5,8 +5,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "platform/GlDevice.h"
+#include "platform/Window.h"
 
 IDirect3D9* Direct3DCreate9(UINT) {
     auto* d3d = new GlDirect3D();
@@ -20,6 +22,10 @@ IDirect3D9* Direct3DCreate9(UINT) {
 GlDirect3D::GlDirect3D() = default;
 
 GlDirect3D::~GlDirect3D() {
+    if (spareContext) {
+        if (SDL_GL_GetCurrentContext() == spareContext) SDL_GL_MakeCurrent(spareWindow, nullptr);
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(spareContext));
+    }
     if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -40,31 +46,29 @@ HRESULT GlDirect3D::GetAdapterIdentifier(UINT adapter, DWORD, D3DADAPTER_IDENTIF
     const char* videoDriver = SDL_GetCurrentVideoDriver();
     std::snprintf(identifier->DeviceName, sizeof(identifier->DeviceName), "%s", videoDriver ? videoDriver : "");
 
-    // The renderer strings need a context: a hidden 1 by 1 window lends one for the question.
-    SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
-    SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
-    GlDevice::setContextAttributes();
-    SDL_Window* window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!window) return D3DERR_NOTAVAILABLE;
-    SDL_GLContext context = SDL_GL_CreateContext(window);
-    HRESULT hr = D3DERR_NOTAVAILABLE;
-    if (context) {
-        auto text = [](GLenum name) {
-            const GLubyte* s = glGetString(name);
-            return s ? reinterpret_cast<const char*>(s) : "";
-        };
-        std::snprintf(identifier->Driver, sizeof(identifier->Driver), "OpenGL %s", text(GL_VERSION));
-        std::snprintf(identifier->Description, sizeof(identifier->Description), "%s (%s)", text(GL_RENDERER), text(GL_VENDOR));
-        int major = 0, minor = 0;
-        glGetIntegerv(GL_MAJOR_VERSION, &major);
-        glGetIntegerv(GL_MINOR_VERSION, &minor);
-        identifier->DriverVersion = (int64_t(major) << 48) | (int64_t(minor) << 32);
-        SDL_GL_DeleteContext(context);
-        hr = D3D_OK;
+    // The renderer strings need a context: a device's, or one made on the program's window for
+    // the device to come (the program asks before it makes its device).
+    if (!SDL_GL_GetCurrentContext() && !spareContext) {
+        SDL_Window* window = platform::getMainWindow();
+        if (window && (SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL)) {
+            GlDevice::setContextAttributes();
+            spareContext = SDL_GL_CreateContext(window);
+            if (spareContext) spareWindow = window;
+        }
     }
-    SDL_DestroyWindow(window);
-    if (previousContext) SDL_GL_MakeCurrent(previousWindow, previousContext);
-    return hr;
+    std::snprintf(identifier->Driver, sizeof(identifier->Driver), "OpenGL");
+    if (!SDL_GL_GetCurrentContext()) return D3D_OK;  // no window to ask yet
+    auto text = [](GLenum name) {
+        const GLubyte* s = glGetString(name);
+        return s ? reinterpret_cast<const char*>(s) : "";
+    };
+    std::snprintf(identifier->Driver, sizeof(identifier->Driver), "OpenGL %s", text(GL_VERSION));
+    std::snprintf(identifier->Description, sizeof(identifier->Description), "%s (%s)", text(GL_RENDERER), text(GL_VENDOR));
+    int major = 0, minor = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    identifier->DriverVersion = (int64_t(major) << 48) | (int64_t(minor) << 32);
+    return D3D_OK;
 }
 
 D3DFORMAT GlDirect3D::formatFromSdl(uint32_t sdlFormat) {
@@ -175,7 +179,9 @@ HRESULT GlDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow
     if (adapter != D3DADAPTER_DEFAULT || type != D3DDEVTYPE_HAL || !params) return D3DERR_INVALIDCALL;
     HWND window = params->hDeviceWindow ? params->hDeviceWindow : focusWindow;
     if (!window) return D3DERR_INVALIDCALL;
-    auto* created = new GlDevice(window);
+    void* context = nullptr;
+    if (spareContext && spareWindow == window) std::swap(context, spareContext);
+    auto* created = new GlDevice(window, context);
     HRESULT hr = created->init(*params);
     if (dxFailed(hr)) {
         created->Release();

@@ -1,7 +1,9 @@
 #pragma once
 // The Direct3D object on SDL video and OpenGL 3.3: the default adapter is display 0, its modes
 // are SDL's display modes, and its devices are GlDevice objects rendering into an SDL window
-// created with SDL_WINDOW_OPENGL.
+// created with SDL_WINDOW_OPENGL. The adapter's driver and renderer are read from an OpenGL
+// context: the current one (a device's), or else one made on the program's window, which the
+// device made on that window then takes over (no second context, no window of its own).
 
 #include "platform/D3D9.h"
 
@@ -28,6 +30,9 @@ public:
     static D3DFORMAT formatFromSdl(uint32_t sdlFormat);
 
 private:
+    // A context made on the program's window for the adapter's strings, until a device takes it.
+    void* spareContext = nullptr;
+    SDL_Window* spareWindow = nullptr;
     bool videoStarted = false;
     ULONG refCount = 1;
 };

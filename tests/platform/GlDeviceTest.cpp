@@ -16,6 +16,7 @@
 
 #include "platform/D3DX9.h"
 #include "platform/GlDevice.h"
+#include "platform/Window.h"
 #include "support/GlTestWindow.h"
 
 namespace {
@@ -387,6 +388,35 @@ TEST(Direct3D, ReportsModesCapsAndAnAdapter) {
     D3DADAPTER_IDENTIFIER9 id;
     EXPECT_EQ(d3d->GetAdapterIdentifier(D3DADAPTER_DEFAULT, 0, &id), D3D_OK);
     EXPECT_EQ(std::strncmp(id.Driver, "OpenGL", 6), 0);
+    d3d->Release();
+}
+
+TEST(Direct3D, ReadsTheAdapterFromTheContextItsDeviceThenUses) {
+    // As the program starts: the adapter is asked about before the device is made on the program's
+    // window; one context on that window answers, and the device takes it over.
+    ASSERT_TRUE(platform::createMainWindow("Vesk", "Vesk.WindowClass", 50, 50, 100, 100)) << SDL_GetError();
+    SDL_Window* window = platform::getMainWindow();
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    D3DADAPTER_IDENTIFIER9 id;
+    ASSERT_EQ(d3d->GetAdapterIdentifier(D3DADAPTER_DEFAULT, 0, &id), D3D_OK);
+    EXPECT_EQ(std::strncmp(id.Driver, "OpenGL ", 7), 0) << id.Driver;
+    EXPECT_NE(id.Description[0], '\0');
+    void* asked = SDL_GL_GetCurrentContext();
+    ASSERT_NE(asked, nullptr);
+    EXPECT_EQ(SDL_GL_GetCurrentWindow(), window);
+    D3DPRESENT_PARAMETERS pp{};
+    pp.BackBufferWidth = 100;
+    pp.BackBufferHeight = 100;
+    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+    pp.Windowed = 1;
+    IDirect3DDevice9* device = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device), D3D_OK);
+    EXPECT_EQ(static_cast<GlDevice*>(device)->glContext(), asked);
+    // Asked again, the device's context answers.
+    ASSERT_EQ(d3d->GetAdapterIdentifier(D3DADAPTER_DEFAULT, 0, &id), D3D_OK);
+    EXPECT_EQ(SDL_GL_GetCurrentContext(), asked);
+    device->Release();
     d3d->Release();
 }
 
