@@ -2,6 +2,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <map>
 
@@ -38,6 +39,8 @@ std::string toUtf8(std::u16string_view text) {
     return out;
 }
 
+std::atomic<int> lookups{0};
+
 std::map<std::u16string, std::string>& pins() {
     static std::map<std::u16string, std::string> table;
     return table;
@@ -56,8 +59,16 @@ void FontFileResolver::pin(std::u16string_view faceName, const std::string& path
     else pins()[std::u16string(faceName)] = path;
 }
 
+std::string FontFileResolver::pinnedFile(std::u16string_view faceName) {
+    const auto it = pins().find(std::u16string(faceName));
+    return it != pins().end() ? it->second : std::string();
+}
+
+int FontFileResolver::fontconfigLookups() { return lookups; }
+
 std::string FontFileResolver::resolve(std::u16string_view faceName, int weight, bool italic) {
     if (auto it = pins().find(std::u16string(faceName)); it != pins().end()) return it->second;
+    ++lookups;
     static const bool initialised = [] {
         if (!FcInit()) return false;
         // Hands fontconfig's caches back at exit, so leak checks see only our own allocations.

@@ -51,8 +51,11 @@ HFONT CreateFontIndirectW(const LOGFONTW* description) {
     while (length < LF_FACESIZE && description->lfFaceName[length]) ++length;
     if (length == LF_FACESIZE) return nullptr;
     const std::u16string_view faceName(description->lfFaceName, length);
-    const std::string path = FontFileResolver::resolve(faceName, description->lfWeight, description->lfItalic != 0);
-    auto* font = new GdiFont(path, description->lfHeight);
+    // A pinned file is opened now; a face found through fontconfig when it is first used.
+    const std::string pinned = FontFileResolver::pinnedFile(faceName);
+    auto* font = pinned.empty() ? new GdiFont(std::u16string(faceName), description->lfWeight, description->lfItalic != 0,
+                                              description->lfHeight)
+                                : new GdiFont(pinned, description->lfHeight);
     if (!font->bValid) {
         delete font;
         return nullptr;
@@ -123,6 +126,7 @@ COLORREF SetTextColor(HDC dc, COLORREF colour) {
 
 bool GetTextExtentPoint32W(HDC dc, const char16_t* text, int count, SIZE* size) {
     if (!dc || !dc->font || !size || count < 0 || (count > 0 && !text)) return false;
+    dc->font->open();
     int32_t width = 0;
     for (char32_t c : decode(text, count)) width += dc->font->glyph(c).advance;
     size->cx = width;
@@ -158,6 +162,7 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, uint32_t usage, void** bit
 bool TextOutW(HDC dc, int x, int y, const char16_t* text, int count) {
     if (!dc || !dc->font || !dc->bitmap || count < 0 || (count > 0 && !text)) return false;
     GdiFont& font = *dc->font;
+    font.open();
     GdiBitmap& target = *dc->bitmap;
     const std::u32string chars = decode(text, count);
     if (dc->backgroundMode == OPAQUE) {

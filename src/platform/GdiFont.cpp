@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+
+#include "platform/FontFileResolver.h"
 
 namespace platform {
 
@@ -25,10 +28,24 @@ constexpr int32_t MAX_HEIGHT = 4096;
 
 }  // namespace
 
-GdiFont::GdiFont(const std::string& path, int32_t height) : GdiObject(KIND_FONT), filePath(path) {
+GdiFont::GdiFont(const std::string& path, int32_t height) : GdiObject(KIND_FONT), filePath(path) { openFile(height); }
+
+GdiFont::GdiFont(std::u16string name, int32_t weight, bool italic, int32_t height)
+    : GdiObject(KIND_FONT), bValid(true), bDeferred(true), faceName(std::move(name)), weight(weight), requestedHeight(height),
+      italic(italic) {}
+
+void GdiFont::open() {
+    if (!bDeferred) return;
+    bDeferred = false;
+    bValid = false;
+    filePath = FontFileResolver::resolve(faceName, weight, italic);
+    openFile(requestedHeight);
+}
+
+void GdiFont::openFile(int32_t height) {
     FT_Library lib = library();
-    if (!lib || path.empty() || height < -MAX_HEIGHT || height > MAX_HEIGHT) return;
-    if (FT_New_Face(lib, path.c_str(), 0, &face) != 0) {
+    if (!lib || filePath.empty() || height < -MAX_HEIGHT || height > MAX_HEIGHT) return;
+    if (FT_New_Face(lib, filePath.c_str(), 0, &face) != 0) {
         face = nullptr;
         return;
     }
@@ -63,6 +80,7 @@ GdiFont::~GdiFont() {
 }
 
 const GdiFont::Glyph& GdiFont::glyph(char32_t codePoint) {
+    open();
     if (auto it = glyphs.find(codePoint); it != glyphs.end()) return it->second;
     Glyph& g = glyphs[codePoint];
     if (!bValid) return g;

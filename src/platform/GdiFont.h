@@ -28,8 +28,13 @@ public:
     // Opens the font file; check bValid. A positive height is the cell height, a negative one
     // the em height, 0 a default size.
     GdiFont(const std::string& filePath, int32_t height);
+    // A face found by its name (FontFileResolver) when it is first measured or drawn: finding it
+    // sets up fontconfig, which nothing needs before then. Until then bValid is true.
+    GdiFont(std::u16string faceName, int32_t weight, bool italic, int32_t height);
     ~GdiFont() override;
 
+    // Finds and opens a face asked for by name, once; the metrics below are known from then on.
+    void open();
     const Glyph& glyph(char32_t codePoint);
 
     bool bValid = false;
@@ -39,6 +44,13 @@ public:
     int32_t descent = 0;
 
 private:
+    void openFile(int32_t height);
+
+    // A face asked for by name and not opened yet.
+    bool bDeferred = false;
+    std::u16string faceName;
+    int32_t weight = 0, requestedHeight = 0;
+    bool italic = false;
     FT_FaceRec_* face = nullptr;
     std::unordered_map<char32_t, Glyph> glyphs;
 };

@@ -234,6 +234,29 @@ TEST(GdiFaces, ArialAndTahomaResolveToInstalledFreeFaces) {
     EXPECT_NE(tahoma.find("DejaVuSans.ttf"), std::string::npos) << tahoma;
 }
 
+TEST(GdiFaces, AFaceIsLookedUpInFontconfigOnlyWhenFirstUsed) {
+    // The engine makes its fonts at start; fontconfig (a few milliseconds to set up) is first
+    // needed when text is measured or drawn.
+    VESK_REQUIRE_GENERATED(std::filesystem::exists(kDejaVuSans), kDejaVuSans);
+    const int before = FontFileResolver::fontconfigLookups();
+    const LOGFONTW lf = describe(u"Tahoma", 20);
+    HFONT font = CreateFontIndirectW(&lf);
+    ASSERT_NE(font, nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    SelectObject(dc, font);
+    EXPECT_EQ(FontFileResolver::fontconfigLookups(), before);
+    SIZE size{};
+    ASSERT_TRUE(GetTextExtentPoint32W(dc, u"", 0, &size));
+    EXPECT_EQ(FontFileResolver::fontconfigLookups(), before + 1);
+    EXPECT_EQ(size.cy, 20);
+    EXPECT_NE(font->filePath.find("DejaVuSans.ttf"), std::string::npos) << font->filePath;
+    ASSERT_TRUE(GetTextExtentPoint32W(dc, u"iii", 3, &size));
+    EXPECT_GT(size.cx, 0);
+    EXPECT_EQ(FontFileResolver::fontconfigLookups(), before + 1);
+    DeleteDC(dc);
+    EXPECT_TRUE(DeleteObject(font));
+}
+
 TEST(GdiFaces, APinnedFileWinsOverFontconfig) {
     VESK_REQUIRE_GENERATED(std::filesystem::exists(kDejaVuMono), kDejaVuMono);
     pinFontFile(u"Tahoma", kDejaVuMono);
