@@ -1,15 +1,76 @@
 #include "platform/HttpTransfer.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <cctype>
 #include <chrono>
 #include <cstring>
-#include <mutex>
 
 namespace {
 
-std::once_flag curlInitOnce;
+// libcurl, loaded when the first exchange is set up: the program starts without it and the two
+// dozen shared objects it brings (TLS, Kerberos, LDAP and more), which nothing needs before then.
+struct CurlLibrary {
+    decltype(&::curl_global_init) global_init = nullptr;
+    decltype(&::curl_easy_init) easy_init = nullptr;
+    decltype(&::curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&::curl_multi_init) multi_init = nullptr;
+    decltype(&::curl_multi_add_handle) multi_add_handle = nullptr;
+    decltype(&::curl_multi_remove_handle) multi_remove_handle = nullptr;
+    decltype(&::curl_multi_perform) multi_perform = nullptr;
+    decltype(&::curl_multi_poll) multi_poll = nullptr;
+    decltype(&::curl_multi_info_read) multi_info_read = nullptr;
+    decltype(&::curl_multi_cleanup) multi_cleanup = nullptr;
+    decltype(&::curl_slist_append) slist_append = nullptr;
+    decltype(&::curl_slist_free_all) slist_free_all = nullptr;
+    decltype(&::curl_url) url = nullptr;
+    decltype(&::curl_url_set) url_set = nullptr;
+    decltype(&::curl_url_get) url_get = nullptr;
+    decltype(&::curl_url_cleanup) url_cleanup = nullptr;
+    decltype(&::curl_free) free = nullptr;
+};
+
+template <typename Function>
+bool bind(void* library, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    return function != nullptr;
+}
+
+// The library, loaded and set up once per process (thread-safely: exchanges run on worker
+// threads); null when it cannot be loaded.
+const CurlLibrary* curlLibrary() {
+    static const CurlLibrary* const loaded = []() -> const CurlLibrary* {
+        void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!library) return nullptr;
+        static CurlLibrary c;
+        const bool complete =
+            bind(library, "curl_global_init", c.global_init) &&
+            bind(library, "curl_easy_init", c.easy_init) &&
+            bind(library, "curl_easy_setopt", c.easy_setopt) &&
+            bind(library, "curl_easy_getinfo", c.easy_getinfo) &&
+            bind(library, "curl_easy_cleanup", c.easy_cleanup) &&
+            bind(library, "curl_multi_init", c.multi_init) &&
+            bind(library, "curl_multi_add_handle", c.multi_add_handle) &&
+            bind(library, "curl_multi_remove_handle", c.multi_remove_handle) &&
+            bind(library, "curl_multi_perform", c.multi_perform) &&
+            bind(library, "curl_multi_poll", c.multi_poll) &&
+            bind(library, "curl_multi_info_read", c.multi_info_read) &&
+            bind(library, "curl_multi_cleanup", c.multi_cleanup) &&
+            bind(library, "curl_slist_append", c.slist_append) &&
+            bind(library, "curl_slist_free_all", c.slist_free_all) &&
+            bind(library, "curl_url", c.url) &&
+            bind(library, "curl_url_set", c.url_set) &&
+            bind(library, "curl_url_get", c.url_get) &&
+            bind(library, "curl_url_cleanup", c.url_cleanup) &&
+            bind(library, "curl_free", c.free);
+        if (!complete || c.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return nullptr;
+        return &c;
+    }();
+    return loaded;
+}
 
 uint32_t wininetError(CURLcode code) {
     switch (code) {
@@ -43,19 +104,19 @@ bool isFollowedRedirect(long status) { return status == 301 || status == 302 || 
 
 // Scheme, host and port of a URL (the scheme's default port when none is given), lower case; empty
 // when it cannot be read.
-std::string originOf(const char* url) {
-    CURLU* parsed = curl_url();
+std::string originOf(const CurlLibrary& curl, const char* url) {
+    CURLU* parsed = curl.url();
     std::string origin;
     char* parts[3] = {};
-    if (parsed && curl_url_set(parsed, CURLUPART_URL, url, 0) == CURLUE_OK &&
-        curl_url_get(parsed, CURLUPART_SCHEME, &parts[0], 0) == CURLUE_OK &&
-        curl_url_get(parsed, CURLUPART_HOST, &parts[1], 0) == CURLUE_OK &&
-        curl_url_get(parsed, CURLUPART_PORT, &parts[2], CURLU_DEFAULT_PORT) == CURLUE_OK) {
+    if (parsed && curl.url_set(parsed, CURLUPART_URL, url, 0) == CURLUE_OK &&
+        curl.url_get(parsed, CURLUPART_SCHEME, &parts[0], 0) == CURLUE_OK &&
+        curl.url_get(parsed, CURLUPART_HOST, &parts[1], 0) == CURLUE_OK &&
+        curl.url_get(parsed, CURLUPART_PORT, &parts[2], CURLU_DEFAULT_PORT) == CURLUE_OK) {
         origin = std::string(parts[0]) + "://" + parts[1] + ":" + parts[2];
         for (char& c : origin) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
-    for (char* part : parts) curl_free(part);
-    curl_url_cleanup(parsed);
+    for (char* part : parts) curl.free(part);
+    curl.url_cleanup(parsed);
     return origin;
 }
 
@@ -98,12 +159,9 @@ int onProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t u
 
 }  // namespace
 
-void HttpTransfer::initialize() {
-    std::call_once(curlInitOnce, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+void HttpTransfer::initialize() { curlLibrary(); }
 
 bool HttpTransfer::perform() {
-    initialize();
     outcome = Outcome::NoSession;
     error = 0;
     status = 0;
@@ -112,48 +170,54 @@ bool HttpTransfer::perform() {
     refusedRedirectStatus = 0;
     refusedRedirect.clear();
 
-    CURL* easy = curl_easy_init();
-    CURLM* multi = easy ? curl_multi_init() : nullptr;
+    const CurlLibrary* library = curlLibrary();
+    if (!library) {
+        error = errorInternal;
+        return false;
+    }
+    const CurlLibrary& curl = *library;
+    CURL* easy = curl.easy_init();
+    CURLM* multi = easy ? curl.multi_init() : nullptr;
     if (!easy || !multi) {
-        if (easy) curl_easy_cleanup(easy);
+        if (easy) curl.easy_cleanup(easy);
         error = errorInternal;
         return false;
     }
     curl_slist* headerList = nullptr;
-    for (const std::string& line : headers) headerList = curl_slist_append(headerList, line.c_str());
+    for (const std::string& line : headers) headerList = curl.slist_append(headerList, line.c_str());
     // No "Expect: 100-continue" round trip before the body.
-    headerList = curl_slist_append(headerList, "Expect:");
+    headerList = curl.slist_append(headerList, "Expect:");
 
     Progress progress{this, std::chrono::steady_clock::now()};
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, userAgent.c_str());
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl.easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl.easy_setopt(easy, CURLOPT_USERAGENT, userAgent.c_str());
+    curl.easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
+    curl.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     // Redirects are followed below, where their target is checked.
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1");
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMs);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onData);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &progress);
+    curl.easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl.easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1");
+    curl.easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMs);
+    curl.easy_setopt(easy, CURLOPT_WRITEFUNCTION, onData);
+    curl.easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    curl.easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl.easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl.easy_setopt(easy, CURLOPT_XFERINFODATA, &progress);
     if (bodyLength > 0) {
-        curl_easy_setopt(easy, CURLOPT_POST, 1L);
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, reinterpret_cast<const char*>(body));
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(bodyLength));
+        curl.easy_setopt(easy, CURLOPT_POST, 1L);
+        curl.easy_setopt(easy, CURLOPT_POSTFIELDS, reinterpret_cast<const char*>(body));
+        curl.easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(bodyLength));
     } else {
-        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        curl.easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     }
 
-    const std::string origin = originOf(url.c_str());
+    const std::string origin = originOf(curl, url.c_str());
     std::string target = url;
     const auto started = std::chrono::steady_clock::now();
     CURLcode result = CURLE_OK;
     long code = 0;
     for (int redirects = 0;; ++redirects) {
-        curl_easy_setopt(easy, CURLOPT_URL, target.c_str());
+        curl.easy_setopt(easy, CURLOPT_URL, target.c_str());
         // A server that keeps a trickle going never stalls; the deadline, over every step, ends the
         // exchange all the same.
         if (deadlineMs > 0) {
@@ -164,40 +228,40 @@ bool HttpTransfer::perform() {
                 code = 0;
                 break;
             }
-            curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, deadlineMs - spent);
+            curl.easy_setopt(easy, CURLOPT_TIMEOUT_MS, deadlineMs - spent);
         }
         progress.lastActivity = std::chrono::steady_clock::now();
         progress.lastDown = progress.lastUp = 0;
         reply.clear();
 
         // The multi interface wakes at least every 50 ms, so a stall or a cancel is noticed quickly.
-        curl_multi_add_handle(multi, easy);
+        curl.multi_add_handle(multi, easy);
         result = CURLE_OK;
         int running = 1;
         while (running) {
-            if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            if (curl.multi_perform(multi, &running) != CURLM_OK) {
                 result = CURLE_RECV_ERROR;
                 break;
             }
             if (!running) break;
-            if (curl_multi_poll(multi, nullptr, 0, 50, nullptr) != CURLM_OK) {
+            if (curl.multi_poll(multi, nullptr, 0, 50, nullptr) != CURLM_OK) {
                 result = CURLE_RECV_ERROR;
                 break;
             }
         }
         int messages = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi, &messages)) {
+        while (CURLMsg* message = curl.multi_info_read(multi, &messages)) {
             if (message->msg == CURLMSG_DONE && message->easy_handle == easy) result = message->data.result;
         }
         if (result == CURLE_ABORTED_BY_CALLBACK && progress.stalled) result = CURLE_OPERATION_TIMEDOUT;
         code = 0;
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+        curl.easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
         char* redirect = nullptr;
-        curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &redirect);
+        curl.easy_getinfo(easy, CURLINFO_REDIRECT_URL, &redirect);
         const std::string location = redirect ? redirect : "";
-        curl_multi_remove_handle(multi, easy);
+        curl.multi_remove_handle(multi, easy);
         if (result != CURLE_OK || !isFollowedRedirect(code) || location.empty()) break;
-        if (origin.empty() || originOf(location.c_str()) != origin) {
+        if (origin.empty() || originOf(curl, location.c_str()) != origin) {
             refusedRedirectStatus = static_cast<int>(code);
             refusedRedirect = printable(location.c_str());
             result = CURLE_TOO_MANY_REDIRECTS;
@@ -212,9 +276,9 @@ bool HttpTransfer::perform() {
         target = location;
     }
     status = static_cast<int>(code);
-    curl_multi_cleanup(multi);
-    curl_easy_cleanup(easy);
-    curl_slist_free_all(headerList);
+    curl.multi_cleanup(multi);
+    curl.easy_cleanup(easy);
+    curl.slist_free_all(headerList);
 
     if (result == CURLE_OK) {
         outcome = Outcome::Complete;

@@ -1,7 +1,8 @@
 #pragma once
-// One HTTP exchange over libcurl, run to its end on the calling thread: the request body is sent
-// as given (a fixed length, no chunking, no "Expect: 100-continue"), and the outcome is reported
-// with WinINet-style error numbers so that callers can print them as the engine always has.
+// One HTTP exchange over libcurl (loaded when first needed), run to its end on the calling thread:
+// the request body is sent as given (a fixed length, no chunking, no "Expect: 100-continue"), and
+// the outcome is reported with WinINet-style error numbers so that callers can print them as the
+// engine always has.
 //
 // Redirects (301, 302, 303, 307, 308) are followed up to ten times, and only on the server the
 // request was made to (the same scheme, host and port): each step sends the same request again,
@@ -61,8 +62,8 @@ public:
     int refusedRedirectStatus = 0;
     std::string refusedRedirect;
 
-    // Sets up the HTTP library once per process; call on the main thread before the first worker
-    // starts (perform() calls it too).
+    // Loads and sets up the HTTP library (libcurl) once per process, thread-safely; the program
+    // starts without it. perform() calls it too.
     static void initialize();
 
     // Runs the exchange; returns outcome == Complete.

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -367,3 +371,29 @@ TEST(HttpRequestHost, MakerHostComesFromOneSetting) {
     unsetenv("VESK_MAKER_HOST");
     EXPECT_FALSE(HttpRequest::getMakerHost().empty());
 }
+
+namespace {
+
+TEST(HttpLibrary, IsLoadedOnlyWhenTheFirstRequestStarts) {
+    // The program starts without libcurl and what it brings; the first request loads it. A fresh
+    // process asks, whatever the tests before this one loaded.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const bool loadedAtStart = dlopen("libcurl.so.4", RTLD_NOW | RTLD_NOLOAD) != nullptr;
+            LoopbackHttpServer server;
+            LoopbackHttpServer::Reply reply;
+            reply.body = "ok";
+            server.setDefaultReply(reply);
+            HttpRequest request(utf8ToWide(server.host()), u"/");
+            request.setTimeouts(5000, 5000);
+            request.start();
+            const bool done = waitForResult(request) == HttpRequest::STATE_DONE && replyOf(request) == "ok";
+            const bool loadedAfter = dlopen("libcurl.so.4", RTLD_NOW | RTLD_NOLOAD) != nullptr;
+            std::fprintf(stderr, "loaded at start %d, request done %d, loaded after %d\n", loadedAtStart, done, loadedAfter);
+            std::exit(!loadedAtStart && done && loadedAfter ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "loaded at start 0, request done 1, loaded after 1");
+}
+
+}  // namespace
