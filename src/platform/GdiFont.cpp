@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <utility>
 
 #include "platform/FontFileResolver.h"
@@ -31,8 +32,8 @@ constexpr int32_t MAX_HEIGHT = 4096;
 GdiFont::GdiFont(const std::string& path, int32_t height) : GdiObject(KIND_FONT), filePath(path) { openFile(height); }
 
 GdiFont::GdiFont(std::u16string name, int32_t weight, bool italic, int32_t height)
-    : GdiObject(KIND_FONT), bValid(true), bDeferred(true), faceName(std::move(name)), weight(weight), requestedHeight(height),
-      italic(italic) {}
+    : GdiObject(KIND_FONT), bValid(height >= -MAX_HEIGHT && height <= MAX_HEIGHT), bDeferred(bValid), faceName(std::move(name)),
+      weight(weight), requestedHeight(height), italic(italic) {}
 
 void GdiFont::open() {
     if (!bDeferred) return;
@@ -40,6 +41,12 @@ void GdiFont::open() {
     bValid = false;
     filePath = FontFileResolver::resolve(faceName, weight, italic);
     openFile(requestedHeight);
+    // Its text then draws as nothing: say why, once for this font.
+    if (!bValid) {
+        std::string name;
+        for (char16_t c : faceName) name.push_back(c < 0x80 ? char(c) : '?');
+        std::fprintf(stderr, "Could not open a font file for the face '%s' ('%s').\n", name.c_str(), filePath.c_str());
+    }
 }
 
 void GdiFont::openFile(int32_t height) {

@@ -29,7 +29,8 @@ public:
     // the em height, 0 a default size.
     GdiFont(const std::string& filePath, int32_t height);
     // A face found by its name (FontFileResolver) when it is first measured or drawn: finding it
-    // sets up fontconfig, which nothing needs before then. Until then bValid is true.
+    // sets up fontconfig, which nothing needs before then. Until then bValid is true, unless the
+    // height is out of range; a face that cannot be opened then is said on standard error.
     GdiFont(std::u16string faceName, int32_t weight, bool italic, int32_t height);
     ~GdiFont() override;
 

@@ -257,6 +257,23 @@ TEST(GdiFaces, AFaceIsLookedUpInFontconfigOnlyWhenFirstUsed) {
     EXPECT_TRUE(DeleteObject(font));
 }
 
+TEST(GdiFaces, AFontOfAHeightOutOfRangeIsRefusedWhenMadeAndOneThatCannotOpenSaysSo) {
+    for (const char16_t* face : {u"Tahoma", u"NoSuchFaceAnywhere"}) {
+        const LOGFONTW huge = describe(face, 5000);
+        EXPECT_EQ(CreateFontIndirectW(&huge), nullptr);
+    }
+    // A face that fails only when first used: its text is nothing, and standard error says why.
+    GdiFont font(u"VanishedFace", 400, false, 20);
+    EXPECT_TRUE(font.bValid);
+    pinFontFile(u"VanishedFace", "/nonexistent/VanishedFace.ttf");
+    testing::internal::CaptureStderr();
+    font.open();
+    const std::string said = testing::internal::GetCapturedStderr();
+    pinFontFile(u"VanishedFace", "");
+    EXPECT_FALSE(font.bValid);
+    EXPECT_NE(said.find("Could not open a font file for the face 'VanishedFace'"), std::string::npos) << said;
+}
+
 TEST(GdiFaces, APinnedFileWinsOverFontconfig) {
     VESK_REQUIRE_GENERATED(std::filesystem::exists(kDejaVuMono), kDejaVuMono);
     pinFontFile(u"Tahoma", kDejaVuMono);
