@@ -24,13 +24,15 @@ public:
     // apart from each other), given that drawing in part is 'wanted' (the frame is about to be
     // shown); only a frame's first flush may, into a target that holds the frame before it.
     bool drawInPart(bool wanted, int backBufferWidth, int backBufferHeight, std::vector<GlRect>& areas);
+    // In a frame drawn in part: what its first clear covers, as the frame before's did. Neither
+    // frame draws outside it; within it, outside 'areas', every pixel keeps its colour.
+    const GlRect& firstClearArea() const { return frameMarks.front().area; }
     // The frame marked so far was shown; 'held': the target still holds it.
     void frameShown(bool held);
     // What the target holds is no longer known (another target, new storage, a reset).
     void forget();
     // The frame marked so far is dropped, and what the target holds is not known.
     void dropFrame();
-
 
 private:
     // How far ahead in the frame before a draw of the frame is looked for, past draws that changed.

@@ -256,6 +256,8 @@ HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const void*) {
     flushDraws(true);
     statistics.endFrame(framesDrawnInPart, viewport);
     bindTarget();
+    // (A frame that drew nothing.)
+    target.clearBands(viewport);
     if (target.isWindow()) {
         frameShown(Shown::IN_WINDOW, target.showWindowBackBuffer());
         statistics.fullSizeFrameShown();
@@ -269,7 +271,7 @@ HRESULT GlDevice::Present(const RECT*, const RECT*, HWND, const void*) {
 }
 
 void GlDevice::bindTarget() {
-    if (target.bind(viewport)) changes.forget();
+    if (target.bind()) changes.forget();
 }
 
 void GlDevice::frameShown(Shown where, bool kept) {
@@ -521,6 +523,9 @@ void GlDevice::flushDraws(bool atPresent) {
     bindTarget();
     // A frame drawn at once as it is shown may keep what the target holds of the frame before.
     const bool inPart = changes.drawInPart(atPresent && bRedrawChangesOnly, W, H, changedAreas);
+    // Drawn whole, the frame starts from black bands outside the viewport; drawn in part, it keeps
+    // the bands as the frame before left them wherever its first clear reaches.
+    target.clearBands(viewport, inPart ? &changes.firstClearArea() : nullptr);
     const std::vector<GlRect>* areas = inPart ? &changedAreas : nullptr;
     if (inPart) draws.keepUnplanned();
     if (bSkipHidden) addPlanCounts(hiddenDraws.plan(queued, W, H, areas, bDrawOpaquePartsApart));
@@ -554,7 +559,11 @@ HRESULT GlDevice::GetBackBufferPixels(UINT* width, UINT* height, std::vector<D3D
     bindTarget();
     // Between frames the window's back buffer holds nothing for sure: the frame last shown is
     // drawn into it again.
-    if (shown != Shown::NOTHING) replay.draw(draws.shown(), int(present.BackBufferHeight));
+    if (shown != Shown::NOTHING) {
+        target.clearBands(viewport);
+        replay.draw(draws.shown(), int(present.BackBufferHeight));
+        target.bandsDrawnOver();
+    }
     *pixels = target.read();
     target.rebind();
     *width = present.BackBufferWidth;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/GlStates.h"
@@ -11,6 +12,19 @@
 namespace {
 
 constexpr D3DCOLOR BLACK = 0xFF000000;
+
+void clearRectangle(int x0, int y0, int x1, int y1) {
+    if (x1 > x0 && y1 > y0) clearGlRectangle(x0, y0, x1 - x0, y1 - y0);
+}
+
+// Clears 'r' but where it meets 'kept': the rows below and above 'kept', and beside it.
+void clearApart(const GlRect& r, const GlRect& kept) {
+    const int y0 = std::max(r[1], kept[1]), y1 = std::min(r[3], kept[3]);
+    clearRectangle(r[0], r[1], r[2], std::min(r[3], kept[1]));
+    clearRectangle(r[0], std::max(r[1], kept[3]), r[2], r[3]);
+    clearRectangle(r[0], y0, std::min(r[2], kept[0]), y1);
+    clearRectangle(std::max(r[0], kept[2]), y0, r[2], y1);
+}
 
 }  // namespace
 
@@ -52,7 +66,7 @@ void GlTarget::makeFramebufferStorage() {
     bFramebufferReady = true;
 }
 
-bool GlTarget::bind(const D3DVIEWPORT9& viewport) {
+bool GlTarget::bind() {
     if (bTargetChosen) {
         glBindFramebuffer(GL_FRAMEBUFFER, target);
         return false;
@@ -80,9 +94,13 @@ bool GlTarget::bind(const D3DVIEWPORT9& viewport) {
     if (direct) {
         glDrawBuffer(GL_BACK);
         glReadBuffer(GL_BACK);
-        // The window's back buffer keeps nothing between frames for sure.
-        clearOutsideViewport(viewport, chosen != target);
+        // What another target held is lost: the window's back buffer starts black all over.
+        if (chosen != target) {
+            setGlClear(BLACK, 0xF);
+            clearGlRectangle(0, 0, width, height);
+        }
     }
+    bBandsDue = direct && chosen == target;
     target = chosen;
     bTargetChosen = true;
     return contentsLost;
@@ -102,22 +120,18 @@ void GlTarget::rebind() const {
     if (bTargetChosen) glBindFramebuffer(GL_FRAMEBUFFER, target);
 }
 
-void GlTarget::clearOutsideViewport(const D3DVIEWPORT9& viewport, bool whole) {
+void GlTarget::clearBands(const D3DVIEWPORT9& viewport, const GlRect* kept) {
+    if (!bBandsDue) return;
+    bBandsDue = false;
     const int W = width, H = height;
-    const int x = int(viewport.X), y = H - int(viewport.Y) - int(viewport.Height);
-    const int w = int(viewport.Width), h = int(viewport.Height);
-    if (!whole && x == 0 && y == 0 && w == W && h == H) return;
+    const int x0 = int(viewport.X), y0 = H - int(viewport.Y) - int(viewport.Height);
+    const int x1 = x0 + int(viewport.Width), y1 = y0 + int(viewport.Height);
+    if (x0 == 0 && y0 == 0 && x1 == W && y1 == H) return;
     setGlClear(BLACK, 0xF);
-    auto band = [](int bx, int by, int bw, int bh) {
-        if (bw > 0 && bh > 0) clearGlRectangle(bx, by, bw, bh);
-    };
-    if (whole) {
-        band(0, 0, W, H);
-    } else {
-        band(0, 0, W, y);
-        band(0, y + h, W, H - y - h);
-        band(0, y, x, h);
-        band(x + w, y, W - x - w, h);
+    const GlRect bands[] = {{0, 0, W, y0}, {0, y1, W, H}, {0, y0, x0, y1}, {x1, y0, W, y1}};
+    for (const GlRect& band : bands) {
+        if (kept) clearApart(band, *kept);
+        else clearRectangle(band[0], band[1], band[2], band[3]);
     }
 }
 

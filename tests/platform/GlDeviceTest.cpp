@@ -1087,7 +1087,9 @@ protected:
                 EXPECT_EQ(recoloured->UpdateRect(all, blue.data(), S * 4), D3D_OK);
             }
             const int step = k > still ? still : k;
-            EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF336699, 1.0f, 0), D3D_OK);
+            device->SetViewport(&clearedIn);
+            EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, clearColour, 1.0f, 0), D3D_OK);
+            device->SetViewport(&drawnIn);
             EXPECT_EQ(device->BeginScene(), D3D_OK);
             device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
             spriteQuad(big, 0.3f, 0.2f, float(W) - 0.4f, float(H) - 0.3f, true);
@@ -1103,7 +1105,7 @@ protected:
             EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
             EXPECT_EQ(device->EndScene(), D3D_OK);
             EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-            kept.push_back(gl->readTargetPixels());
+            kept.push_back(readWindow ? windowPixels() : gl->readTargetPixels());
             // A read between frames draws the frame shown whole: the same again.
             if (k == 3) {
                 expectSamePixels(readBack(), kept.back(), "read back");
@@ -1112,8 +1114,25 @@ protected:
         device->SetTexture(0, nullptr);
         return kept;
     }
+    // The window's back buffer as Present left it (copied into the window, and kept), read as it
+    // is, before the device chooses its target for the next frame.
+    std::vector<D3DCOLOR> windowPixels() {
+        gl->makeCurrent();
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        std::vector<D3DCOLOR> bottomUp(size_t(W) * H), pixels(size_t(W) * H);
+        glReadPixels(0, 0, GLsizei(W), GLsizei(H), GL_BGRA, GL_UNSIGNED_BYTE, bottomUp.data());
+        for (size_t row = 0; row < H; ++row)
+            std::copy_n(bottomUp.begin() + std::ptrdiff_t((H - 1 - row) * W), W, pixels.begin() + std::ptrdiff_t(row * W));
+        return pixels;
+    }
     IDirect3DTexture9* recoloured = nullptr;
     int recolourAt = 5, still = 7;
+    // Each frame clears in this colour within the first viewport, then draws within the second.
+    D3DCOLOR clearColour = 0xFF336699;
+    D3DVIEWPORT9 clearedIn{0, 0, W, H, 0.0f, 1.0f}, drawnIn{0, 0, W, H, 0.0f, 1.0f};
+    // Each frame as kept is read from the window's back buffer rather than through the device.
+    bool readWindow = false;
 };
 
 TEST_F(GlChangedAreasTest, FramesDrawnInPartKeepWhatDrawingThemWholeGives) {
@@ -1150,6 +1169,49 @@ TEST_F(GlChangedAreasTest, FramesDrawnInPartInTheFramebufferObjectKeepWhatDrawin
     EXPECT_EQ(gl->presentCopies, 2 * count);
     EXPECT_GE(gl->framesDrawnInPart - partsBefore, count - 2);
     for (int k = 0; k < count; ++k) expectSamePixels(whole[size_t(k)], inPart[size_t(k)], "frame " + std::to_string(k));
+    big->Release();
+    recoloured->Release();
+}
+
+TEST_F(GlChangedAreasTest, BandsOutsideTheViewportOfFramesDrawnInPartKeepWhatDrawingThemWholeGives) {
+    // As the program draws with its debug colour: the whole back buffer cleared red, the picture in
+    // a smaller viewport, red bands around it on every frame however it is drawn. Where a frame's
+    // clear leaves some of the bands, those stay black.
+    const D3DVIEWPORT9 whole{0, 0, W, H, 0.0f, 1.0f};
+    const D3DVIEWPORT9 letterbox{0, 8, W, H - 16, 0.0f, 1.0f}, pillarbox{10, 0, W - 20, H, 0.0f, 1.0f};
+    struct Case {
+        const char* name;
+        D3DVIEWPORT9 clearedIn, drawnIn;
+        D3DCOLOR corners;  // the colour of the back buffer's corners
+        int bandX, bandY;  // a pixel of the bands that the clear reaches
+    } cases[] = {
+        {"letterboxed", whole, letterbox, 0xFFFF0000, 30, 3},
+        {"pillarboxed", whole, pillarbox, 0xFFFF0000, 5, 30},
+        {"letterboxed, part of the bands cleared", {0, 4, W, H - 8, 0.0f, 1.0f}, letterbox, 0xFF000000, 30, 5},
+        {"pillarboxed, part of the bands cleared", {4, 0, W - 8, H, 0.0f, 1.0f}, pillarbox, 0xFF000000, 5, 30},
+    };
+    big = sprite(4, 4, 28, 28);
+    recoloured = sprite(0, 0, S, S);
+    clearColour = 0xFFFF0000;
+    readWindow = true;
+    const int count = 8;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearedIn = c.clearedIn, drawnIn = c.drawnIn;
+        const auto drawnWhole = frames(false, count);
+        const int partsBefore = gl->framesDrawnInPart;
+        const auto inPart = frames(true, count);
+        EXPECT_GE(gl->framesDrawnInPart - partsBefore, count - 2);
+        bbWidth = W;
+        for (int k = 0; k < count; ++k) {
+            const std::vector<D3DCOLOR>& p = inPart[size_t(k)];
+            expectSamePixels(drawnWhole[size_t(k)], p, "frame " + std::to_string(k));
+            EXPECT_EQ(at(p, 0, 0), c.corners) << "frame " << k;
+            EXPECT_EQ(at(p, int(W) - 1, int(H) - 1), c.corners) << "frame " << k;
+            EXPECT_EQ(at(p, c.bandX, c.bandY), clearColour) << "frame " << k;
+            EXPECT_EQ(at(p, int(W) - 1 - c.bandX, int(H) - 1 - c.bandY), clearColour) << "frame " << k;
+        }
+    }
     big->Release();
     recoloured->Release();
 }
