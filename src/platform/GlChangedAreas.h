@@ -29,6 +29,8 @@ public:
     const GlRect& firstClearArea() const { return frameMarks.front().area; }
     // The frame marked so far was shown; 'held': the target still holds it.
     void frameShown(bool held);
+    // Whether the target holds the frame last shown, as it was shown (until the next frame draws).
+    bool holdsFrameShown() const { return bLastMarksHeld; }
     // What the target holds is no longer known (another target, new storage, a reset).
     void forget();
     // The frame marked so far is dropped, and what the target holds is not known.

@@ -208,7 +208,7 @@ HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* params) {
     ++resetCount;
     makeCurrent();
     dropFrames();
-    shown = Shown::NOTHING;
+    setShown(Shown::NOTHING);
     if (failingResets > 0) {
         --failingResets;
         bNeedsReset = true;
@@ -276,10 +276,15 @@ void GlDevice::bindTarget() {
 
 void GlDevice::frameShown(Shown where, bool kept) {
     draws.frameShown();
-    shown = where;
+    setShown(where);
     // The target keeps the frame where it was not swapped away, or where the driver says the
     // window's back buffer holds the frame just shown.
     changes.frameShown(kept || currentBackBufferAge() == 1);
+}
+
+void GlDevice::setShown(Shown where) {
+    shown = where;
+    if (!shownPixels.empty()) std::vector<D3DCOLOR>().swap(shownPixels);
 }
 
 void GlDevice::dropFrames() {
@@ -517,7 +522,7 @@ void GlDevice::flushDraws(bool atPresent) {
     GlDrawList& queued = draws.queued();
     if (queued.draws.empty()) return;
     makeCurrent();
-    shown = Shown::NOTHING;
+    setShown(Shown::NOTHING);
     const int W = int(present.BackBufferWidth), H = int(present.BackBufferHeight);
     changes.mark(queued, H);
     bindTarget();
@@ -535,7 +540,7 @@ void GlDevice::flushDraws(bool atPresent) {
     framesDrawnInPart += inPart;
     if (inPart) draws.restoreUnplanned();
     // The frame's draws are kept until the next frame is shown: a read between frames draws the
-    // frame last shown again.
+    // frame last shown again where the target may no longer hold it.
     draws.queuedDrawn();
 }
 
@@ -557,16 +562,33 @@ HRESULT GlDevice::GetBackBufferPixels(UINT* width, UINT* height, std::vector<D3D
     makeCurrent();
     flushDraws();
     bindTarget();
-    // Between frames the window's back buffer holds nothing for sure: the frame last shown is
-    // drawn into it again.
-    if (shown != Shown::NOTHING) {
-        target.clearBands(viewport);
-        replay.draw(draws.shown(), int(present.BackBufferHeight));
-        target.bandsDrawnOver();
-    }
-    *pixels = target.read();
+    *pixels = shown != Shown::NOTHING ? shownFramePixels() : target.read();
     target.rebind();
     *width = present.BackBufferWidth;
     *height = present.BackBufferHeight;
     return D3D_OK;
+}
+
+std::vector<D3DCOLOR> GlDevice::shownFramePixels() {
+    if (!shownPixels.empty()) return shownPixels;
+    // Between frames a target that does not hold the frame last shown (the window's back buffer
+    // swapped, the other target) holds nothing for sure: the frame is drawn into it again.
+    if (!changes.holdsFrameShown()) {
+        target.clearBands(viewport);
+        replay.draw(draws.shown(), int(present.BackBufferHeight));
+        target.bandsDrawnOver();
+    }
+    return target.read();
+}
+
+void GlDevice::textureWriting(const GlTexture* written) {
+    flushDraws();
+    if (shown == Shown::NOTHING || !shownPixels.empty()) return;
+    const std::vector<GlDraw>& shownDraws = draws.shown().draws;
+    if (std::none_of(shownDraws.begin(), shownDraws.end(), [written](const GlDraw& d) { return d.glTexture == written; })) return;
+    makeCurrent();
+    bindTarget();
+    // Drawn again later, the frame would show what the texture is about to hold.
+    if (!changes.holdsFrameShown()) shownPixels = shownFramePixels();
+    target.rebind();
 }

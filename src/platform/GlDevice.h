@@ -45,6 +45,9 @@ public:
     void makeCurrent();
     void forgetVertexBuffer(GlVertexBuffer* buffer);
     void forgetTexture(GlTexture* texture);
+    // A texture is about to be written: the draws waiting in the queue are drawn with it as it
+    // is, and a read between frames still gives the frame last shown as it was shown.
+    void textureWriting(const GlTexture* texture);
 
     ULONG AddRef() override { return ++refCount; }
     ULONG Release() override;
@@ -137,12 +140,19 @@ private:
     enum class Shown { NOTHING, IN_WINDOW, IN_FRAMEBUFFER };
     // The frame drawn so far becomes the frame last shown; 'kept' when the target still holds it.
     void frameShown(Shown where, bool kept);
+    void setShown(Shown where);
+    // The frame last shown, as it was shown: as kept, or as the target holds it, or drawn again.
+    std::vector<D3DCOLOR> shownFramePixels();
 
     SDL_Window* window;
     void* context = nullptr;
     ULONG refCount = 1;
     D3DPRESENT_PARAMETERS present;
     Shown shown = Shown::NOTHING;
+    // The pixels of the frame last shown, kept only when a texture it drew from is written while
+    // the target does not hold the frame (a read between frames would draw it with the new
+    // texels); empty otherwise.
+    std::vector<D3DCOLOR> shownPixels;
 
     GlPrograms programs;
     GlReplay replay{programs};

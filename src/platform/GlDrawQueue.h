@@ -2,8 +2,8 @@
 // The device's recorded draws from the call to the screen. A draw (or a clear) waits in the queue
 // until the frame is shown or read, or a texture is written: then the queue is planned and drawn
 // (GlDevice::flushDraws) and its draws join the frame drawn so far. At Present that frame becomes
-// the frame last shown, which a read between frames draws again. Every recorded draw holds its
-// texture until it is dropped.
+// the frame last shown, which a read between frames draws again where the target no longer holds
+// it. Every recorded draw holds its texture until it is dropped.
 
 #include <cstdint>
 #include <vector>

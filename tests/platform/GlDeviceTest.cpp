@@ -1231,3 +1231,51 @@ TEST_F(GlChangedAreasTest, AFrameThatDoesNotClearFirstIsDrawnWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// A read between frames (the crash screenshot) gives the frame last shown, as it was shown.
+class GlShownFrameTest : public GlHiddenDrawTest {};
+
+TEST_F(GlShownFrameTest, AReadBetweenFramesGivesTheFrameShownThoughItsTextureWasWrittenSince) {
+    // The window's size while the frame is drawn and when it is shown: the frame goes through the
+    // window's back buffer or the framebuffer object, and at a change of size the target that
+    // held it gives way to the other.
+    const int w = int(W), h = int(H), wider = int(W) + 16, higher = int(H) + 8;
+    struct Case {
+        const char* name;
+        int drawnWidth, drawnHeight, shownWidth, shownHeight;
+    } cases[] = {
+        {"window's back buffer", w, h, w, h},
+        {"framebuffer object", wider, higher, wider, higher},
+        {"framebuffer object, then the window's back buffer", wider, higher, w, h},
+        {"window's back buffer, then the framebuffer object", w, h, wider, higher},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        block = sprite(0, 0, S, S);  // opaque red all over
+        SDL_SetWindowSize(window.window, c.drawnWidth, c.drawnHeight);
+        auto frame = [&] {
+            device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF336699, 1.0f, 0);
+            spriteQuad(block, 8.0f, 8.0f, 24.0f, 24.0f, false);
+            return readBack();
+        };
+        const auto drawn = frame();
+        EXPECT_EQ(at(drawn, 16, 16), 0xFFFF0000u);
+        SDL_SetWindowSize(window.window, c.shownWidth, c.shownHeight);
+        ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(block->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        std::fill_n(static_cast<D3DCOLOR*>(locked.pBits), size_t(S) * S, 0xFF0000FF);
+        ASSERT_EQ(block->UnlockRect(0), D3D_OK);
+        expectSamePixels(drawn, readBack(), "read after the texture was written");
+        expectSamePixels(drawn, readBack(), "read again");
+        // The next frame shows the texture as written.
+        EXPECT_EQ(at(frame(), 16, 16), 0xFF0000FFu);
+        ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        device->SetTexture(0, nullptr);
+        block->Release();
+    }
+}
+
+}  // namespace
