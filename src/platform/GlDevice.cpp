@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
@@ -36,6 +37,8 @@ void GlDevice::setContextAttributes() {
 // Creation, destruction and the objects the device owns.
 
 GlDevice::GlDevice(SDL_Window* window, void* context) : window(window), context(context) {
+    const char* whole = std::getenv("VESK_DRAW_WHOLE");
+    bRedrawChangesOnly = !(whole && *whole);
     setIdentityTransforms();
     for (int i = 0; i < 256; ++i) gammaRamp.red[i] = gammaRamp.green[i] = gammaRamp.blue[i] = WORD(i * 257);
 }

@@ -107,7 +107,8 @@ public:
     // still holds the frame before it (the window's back buffer when it was copied into the window
     // rather than swapped or when the driver says it holds that frame, or the framebuffer object),
     // is drawn only where the two frames' draws differ; the rest of the target is kept as it is.
-    // bRedrawChangesOnly off draws every frame whole.
+    // bRedrawChangesOnly off draws every frame whole; the device starts with it off when the
+    // environment sets VESK_DRAW_WHOLE (the benchmarks compare the two ways).
     bool bRedrawChangesOnly = true;
     int framesDrawnInPart = 0;
     // The frame in the drawing target as it stands, top row first as GetBackBufferPixels gives

@@ -8,10 +8,13 @@
 #   game's own main thread, llvmpipe's rasterising threads and any other thread, each read from
 #   /proc/PID/task/TID/schedstat, over a window of idle frames counted exactly: the engine's frame
 #   count is read from the running program's memory (the global 'qel' from the symbol table, the
-#   member's offset from frame_counter_offset, built with the program);
+#   member's offset from frame_counter_offset, built with the program). Once at a first start,
+#   where the name-entry dialog stands over the menu, and once as a returning player sees it
+#   (greeting, game logo, falling snow), there also drawn whole (VESK_DRAW_WHOLE: every frame
+#   drawn again everywhere, not only where it changed) for the ratio of the two;
 # - the same (and the device's count of fragments shaded per viewport pixel, VESK_DRAW_STATS) in
 #   a busy level at 1280x1024: the automatic player's first level, a few seconds in;
-# - fragments shaded per viewport pixel in the idle main menu (overdraw);
+# - fragments shaded per viewport pixel in the idle main menu of a first start (overdraw);
 # - peak resident memory (VmHWM) in the main menu, and the peak of the heap from start through
 #   some seconds of the first level, counted by heaptrack.
 # Rates divide by the interval measured between samples, each time-stamped as it is taken.
@@ -157,44 +160,68 @@ overdraw_since() {
   tail -n +"$2" "$1" | awk '/^GlDevice: .* per viewport pixel$/ {s += $(NF-3); n++} END {if (n) printf "%.3f\n", s / n; else print "-"}'
 }
 
-# Start the program, skip the logos, let the main menu settle for a second, then sample the idle
-# frames over a window, read the peak memory and end the program with SIGTERM.
-home="$work/home"
-log="$home/Morvane studios/VeskDiruzuri/1.47/VeskDiruzuri.log"
-# The logos close on Space: one helper process keeps pressing it (held for a few frames and
-# released for a few more, as the program reads the keyboard once per frame) until the main menu
-# is there.
-presses=()
-for _ in $(seq 1 1500); do presses+=(keydown space sleep 0.02 keyup space sleep 0.02); done
-xdotool "${presses[@]}" >/dev/null 2>&1 &
-presser=$!
-start_program "$home"
-menu_seen=
-for _ in $(seq 1 3000); do
-  if grep -q "Global::saveUserData(): Saving." "$log" 2>/dev/null; then
-    menu_seen=$(now)
-    break
-  fi
-  kill -0 "$pid" 2>/dev/null || { echo "measure_program: the program ended early" >&2; cat "$log" >&2; exit 1; }
-  sleep 0.01
-done
-if [ -n "$presser" ]; then
-  kill "$presser" 2>/dev/null || true
-  wait "$presser" 2>/dev/null || true
-  presser=
-  xdotool keyup space 2>/dev/null || true
-fi
-[ -n "$menu_seen" ] || { echo "measure_program: no main menu within the time allowed" >&2; cat "$log" >&2; exit 1; }
-at_menu=$(sample "$pid")
-sleep 1
+# menu_samples HOME [VAR=VALUE...]: starts the program with its user data in HOME, skips the logos,
+# lets the main menu settle for a second, then samples its idle frames over a window and ends the
+# program with SIGTERM; sets at_menu (the sample as the menu takes input), first and last (the
+# window's), overdraw (over the window) and hwm (the peak resident memory, in kB).
 window=5
-first=$(sample "$pid")
-stats_from=$(($(wc -l <"$home/stderr") + 1))
-sleep "$window"
-last=$(sample "$pid")
-menu_overdraw=$(overdraw_since "$home/stderr" "$stats_from")
-hwm=$(awk '/^VmHWM:/ {print $2}' "/proc/$pid/status")
+menu_samples() {
+  local home=$1
+  shift
+  local log="$home/Morvane studios/VeskDiruzuri/1.47/VeskDiruzuri.log"
+  # The logos close on Space: one helper process keeps pressing it (held for a few frames and
+  # released for a few more, as the program reads the keyboard once per frame) until the main
+  # menu is there.
+  local presses=() menu_seen= stats_from
+  for _ in $(seq 1 1500); do presses+=(keydown space sleep 0.02 keyup space sleep 0.02); done
+  xdotool "${presses[@]}" >/dev/null 2>&1 &
+  presser=$!
+  start_program "$home" "$@"
+  for _ in $(seq 1 3000); do
+    if grep -q "Global::saveUserData(): Saving." "$log" 2>/dev/null; then
+      menu_seen=$(now)
+      break
+    fi
+    kill -0 "$pid" 2>/dev/null || { echo "measure_program: the program ended early" >&2; cat "$log" >&2; exit 1; }
+    sleep 0.01
+  done
+  if [ -n "$presser" ]; then
+    kill "$presser" 2>/dev/null || true
+    wait "$presser" 2>/dev/null || true
+    presser=
+    xdotool keyup space 2>/dev/null || true
+  fi
+  [ -n "$menu_seen" ] || { echo "measure_program: no main menu within the time allowed" >&2; cat "$log" >&2; exit 1; }
+  at_menu=$(sample "$pid")
+  sleep 1
+  first=$(sample "$pid")
+  stats_from=$(($(wc -l <"$home/stderr") + 1))
+  sleep "$window"
+  last=$(sample "$pid")
+  overdraw=$(overdraw_since "$home/stderr" "$stats_from")
+  hwm=$(awk '/^VmHWM:/ {print $2}' "/proc/$pid/status")
+  stop_program
+}
+
+# A first start: the main menu with the name-entry dialog over it.
+menu_samples "$work/home"
+first_at_menu=$at_menu first_first=$first first_last=$last first_overdraw=$overdraw first_hwm=$hwm
+
+# The main menu as a returning player sees it (the greeting, the game logo, the falling snow; no
+# dialog): a first start played by the automatic player up to the main menu after the name is
+# given, which the program saves as it ends; then the menu of a second start from a copy of that
+# user data, drawn as the device draws it, and drawn whole (each frame drawn again everywhere).
+player="$work/player"
+start_program "$player" VESK_AUTOPLAY=1
+wait_log "$player/Morvane studios/VeskDiruzuri/1.47/VeskDiruzuri.log" "ContextMainGame in front again" 120
 stop_program
+rm -f "$player/Morvane studios/VeskDiruzuri/1.47/VeskDiruzuri.log"
+cp -a "$player" "$work/returning"
+menu_samples "$work/returning"
+returning_first=$first returning_last=$last
+cp -a "$player" "$work/returning-whole"
+menu_samples "$work/returning-whole" VESK_DRAW_WHOLE=1
+whole_first=$first whole_last=$last
 
 # A busy level: the automatic player starts the first level from the main menu; its frames are
 # sampled a few seconds in, while it aims, shoots and the trains run.
@@ -237,32 +264,47 @@ if command -v heaptrack >/dev/null && command -v heaptrack_print >/dev/null; the
   fi
 fi
 
-python3 - "$at_menu" "$first" "$last" "$hwm" "$level_first" "$level_last" \
-  "$menu_overdraw" "$level_overdraw" "$heap_peak" <<'PY'
+python3 - "$first_at_menu" "$first_first" "$first_last" "$first_hwm" "$level_first" "$level_last" \
+  "$first_overdraw" "$level_overdraw" "$heap_peak" "$returning_first" "$returning_last" "$whole_first" "$whole_last" <<'PY'
 import re, sys
 parse = lambda a: [float(a.split()[0])] + [int(x) for x in a.split()[1:]]
 at_menu, first, last = (parse(a) for a in sys.argv[1:4])
 hwm = int(sys.argv[4])
 level_first, level_last = parse(sys.argv[5]), parse(sys.argv[6])
 menu_overdraw, level_overdraw, heap_peak = sys.argv[7], sys.argv[8], sys.argv[9]
+returning_first, returning_last, whole_first, whole_last = (parse(a) for a in sys.argv[10:14])
 def row(name, figure, unit, bound="-"):
     print(f"bench-row:{name}\t{figure}\t{unit}\t{bound}")
 row("start to interactive main menu: main thread CPU", f"{at_menu[2] / 1e9:.3f}", "s")
 
-def frame_rows(label, a, b, all_bound):
+# CPU per frame of all threads over a window.
+def cpu_per_frame(label, a, b):
     frames = b[1] - a[1]
     if frames <= 0:
         sys.exit(f"measure_program: no frames in the {label} window")
+    return (b[2] + b[3] + b[4] - a[2] - a[3] - a[4]) / frames / 1e6
+
+# The rows of a window of frames; returns the CPU per frame of all threads.
+def frame_rows(label, a, b, all_bound):
+    frames = b[1] - a[1]
+    all_threads = cpu_per_frame(label, a, b)
     per_frame = lambda i: (b[i] - a[i]) / frames / 1e6
     row(f"{label}: frames per second", f"{frames / (b[0] - a[0]):.1f}", "fps")
-    row(f"{label}: CPU per frame, all threads", f"{per_frame(2) + per_frame(3) + per_frame(4):.3f}", "ms", all_bound)
+    row(f"{label}: CPU per frame, all threads", f"{all_threads:.3f}", "ms", all_bound)
     row(f"{label}: main thread CPU per frame", f"{per_frame(2):.3f}", "ms", "2" if "menu" in label else "-")
     row(f"{label}: llvmpipe threads CPU per frame", f"{per_frame(3):.3f}", "ms")
     row(f"{label}: other threads CPU per frame", f"{per_frame(4):.3f}", "ms")
+    return all_threads
 
-frame_rows("idle main menu 1280x1024", first, last, "15")
+first_start = "name-entry dialog over the main menu, first start 1280x1024"
+frame_rows(first_start, first, last, "15")
 # A figure that could not be read is a failed row, not a missing one.
-row("idle main menu 1280x1024: fragments shaded per viewport pixel (overdraw)", menu_overdraw if menu_overdraw != "-" else "failed", "x", "1.6")
+row(f"{first_start}: fragments shaded per viewport pixel (overdraw)", menu_overdraw if menu_overdraw != "-" else "failed", "x", "1.6")
+returning = "main menu, returning player 1280x1024"
+in_part = frame_rows(returning, returning_first, returning_last, "10")
+whole = cpu_per_frame(f"{returning}, drawn whole", whole_first, whole_last)
+row(f"{returning}, drawn whole: CPU per frame, all threads", f"{whole:.3f}", "ms")
+row(f"{returning}: CPU per frame drawn in part / drawn whole", f"{in_part / whole:.3f}", "x", "0.6")
 frame_rows("busy level 1280x1024", level_first, level_last, "18")
 row("busy level 1280x1024: fragments shaded per viewport pixel (overdraw)", level_overdraw if level_overdraw != "-" else "failed", "x", "1.6")
 row("peak resident memory in the main menu", f"{hwm / 1024:.1f}", "MB", "150")
