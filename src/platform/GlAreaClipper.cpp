@@ -6,8 +6,15 @@
 #include <cmath>
 #include <utility>
 
-void GlAreaClipper::clip(GlDrawList& queue, const std::vector<GlRect>& areas, int backBufferHeight) {
+#include "platform/GlChangedAreas.h"
+
+void GlAreaClipper::clip(GlDrawList& queue, const std::vector<GlRect>& areas, const GlChangedAreas& changes, int backBufferHeight) {
     for (GlDraw& d : queue.draws) {
+        if (d.skip || d.withinAreas || d.isClear()) continue;
+        if (changes.allChanged(d.footprint(queue.bytes.data(), backBufferHeight))) {
+            d.withinAreas = true;
+            continue;
+        }
         if (!mayClip(d, queue.bytes.data())) continue;
         const GlVertex* v = queue.vertices(d);
         out.clear();
@@ -26,11 +33,11 @@ void GlAreaClipper::clip(GlDrawList& queue, const std::vector<GlRect>& areas, in
     }
 }
 
-// Whether a draw is one of triangles of the engine's vertices, drawn, not cut yet, without culling
+// Whether a draw (drawn, not cut yet) is one of triangles of the engine's vertices, without culling
 // (a clipped triangle could turn), whose pixels keep their colours when cut, mapped to the screen
 // without perspective (the same w at every vertex); its vertices' screen points are then in sx, sy.
 bool GlAreaClipper::mayClip(const GlDraw& d, const uint8_t* bytes) {
-    if (d.skip || d.withinAreas || d.isClear() || d.stride != sizeof(GlVertex) || d.cull != D3DCULL_NONE) return false;
+    if (d.stride != sizeof(GlVertex) || d.cull != D3DCULL_NONE) return false;
     if (d.mode != GL_TRIANGLES && d.mode != GL_TRIANGLE_STRIP && d.mode != GL_TRIANGLE_FAN) return false;
     if (d.vertexCount < 3 || !d.keepsColoursWhenCut(bytes)) return false;
     if (sx.size() < d.vertexCount) sx.resize(d.vertexCount), sy.resize(d.vertexCount), w.resize(d.vertexCount);

@@ -1,19 +1,23 @@
 #pragma once
-// For a frame drawn in part: queued draws of triangles that map to the screen without perspective
-// are cut to the changed areas, each triangle clipped to each area it meets, on the screen. An
-// affine map gives the same pixels from the clipped triangles in one draw as from the draw
-// repeated within each area (as the other draws are drawn, GlReplay). Such draws are then marked
-// GlDraw::withinAreas.
+// For a frame drawn in part: queued draws that touch no pixel outside the changed areas (those that
+// changed, such as a moving sprite) are drawn once as they are; other draws of triangles that map
+// to the screen without perspective are cut to the changed areas, each triangle clipped to each
+// area it meets, on the screen. An affine map gives the same pixels from the clipped triangles in
+// one draw as from the draw repeated within each area (as the other draws are drawn, GlReplay).
+// Both kinds are then marked GlDraw::withinAreas.
 
 #include <vector>
 
 #include "platform/GlDrawList.h"
 
+class GlChangedAreas;
+
 class GlAreaClipper {
 public:
     // Cuts the draws of the queue that can be cut ('areas': rectangles apart from each other, on a
-    // back buffer of the height given); a draw that meets no area is left out.
-    void clip(GlDrawList& queue, const std::vector<GlRect>& areas, int backBufferHeight);
+    // back buffer of the height given, the changed areas that 'changes' found); a draw that meets
+    // no area is left out.
+    void clip(GlDrawList& queue, const std::vector<GlRect>& areas, const GlChangedAreas& changes, int backBufferHeight);
 
 private:
     // A point of a clipped triangle: on the screen from the top left, and in the triangle, along

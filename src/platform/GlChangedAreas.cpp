@@ -112,6 +112,16 @@ bool GlChangedAreas::changedRectangles(std::vector<GlRect>& areas) {
     return areas.size() <= MAX_AREAS && changedPixels * 2 <= wholePixels;
 }
 
+bool GlChangedAreas::allChanged(const GlRect& rect) const {
+    if (rect[2] <= rect[0] || rect[3] <= rect[1]) return true;
+    const GlTileGrid::Range tiles = grid.tilesUnder(rect);
+    for (int r = tiles.r0; r <= tiles.r1; ++r) {
+        const char* row = changedTiles.data() + size_t(r) * size_t(grid.columns());
+        if (std::memchr(row + tiles.c0, 0, size_t(tiles.c1 - tiles.c0 + 1))) return false;
+    }
+    return true;
+}
+
 void GlChangedAreas::frameShown(bool held) {
     lastMarks.swap(frameMarks);
     frameMarks.clear();

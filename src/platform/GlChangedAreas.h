@@ -27,6 +27,9 @@ public:
     // In a frame drawn in part: what its first clear covers, as the frame before's did. Neither
     // frame draws outside it; within it, outside 'areas', every pixel keeps its colour.
     const GlRect& firstClearArea() const { return frameMarks.front().area; }
+    // Whether every tile under a rectangle of pixels changed, as the last drawInPart that chose to
+    // draw in part found: a draw that touches no other pixels lies wholly within the areas.
+    bool allChanged(const GlRect& rect) const;
     // The frame marked so far was shown; 'held': the target still holds it.
     void frameShown(bool held);
     // Whether the target holds the frame last shown, as it was shown (until the next frame draws).
@@ -41,7 +44,11 @@ private:
     static constexpr size_t LOOK_AHEAD = 32;
     // Drawing the frame whole costs less than drawing most of it in many parts: a frame is drawn
     // in part only within at most this many rectangles covering at most half of what it clears.
-    static constexpr size_t MAX_AREAS = 64;
+    // An area costs a draw that meets it (without lying within the areas) a few more triangles, or
+    // a draw call where the draw cannot be cut (GlAreaClipper); a clear, nothing (GlReplay). The
+    // falling snow of the menus changes some 130 small areas a frame, drawn in part at under a
+    // third of the cost of the frame drawn whole: a few times as many still cost less than that.
+    static constexpr size_t MAX_AREAS = 512;
     // A draw's mark: what it draws (its mode, states, vertices and texture contents, hashed) and
     // its footprint; a clear of every colour channel is marked as such.
     struct Mark {

@@ -537,7 +537,7 @@ void GlDevice::flushDraws(bool atPresent) {
     const std::vector<GlRect>* areas = inPart ? &changedAreas : nullptr;
     if (inPart) draws.keepUnplanned();
     if (bSkipHidden) addPlanCounts(hiddenDraws.plan(queued, W, H, areas, bDrawOpaquePartsApart));
-    if (inPart) clipper.clip(queued, changedAreas, H);
+    if (inPart) clipper.clip(queued, changedAreas, changes, H);
     statistics.beginFrame();
     replay.draw(queued, H, areas);
     framesDrawnInPart += inPart;

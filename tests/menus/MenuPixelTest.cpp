@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ui/AppText.h"
+#include "ui/ContextLogo.h"
 #include "menus/ContextMain.h"
 #include "ui/DrawnTextBoxes.h"
 #include "ui/MenuOptionItem.h"
@@ -90,6 +91,43 @@ TEST_F(MenuPixelTest, LeavingOutHiddenDrawsLeavesTheMainMenuAsItWas) {
     EXPECT_GT(gl->drawsHidden + gl->quadsCutHidden, 0);
     ASSERT_EQ(pixels.size(), given.size());
     EXPECT_EQ(pixelsDifferingFrom(given, 2), 0);
+}
+
+// The main menu as a returning player sees it at 1280 by 768: the greeting, the game logo that the
+// story leaves on the menu background, and the falling snow, which changes small places all over
+// the screen in every frame. Frame after frame is shown as the program shows it, drawn only where
+// it changed over the frame before in the target; every few frames (the frames between them kept
+// as drawn in part, so that a fault may pile up) what the target keeps is what drawing the frame
+// whole gives.
+TEST_F(MenuPixelTest, SnowyMainMenuShownInPartKeepsWhatDrawingItWholeGives) {
+    auto* gl = dynamic_cast<GlDevice*>(device);
+    ASSERT_NE(gl, nullptr);
+    application->profileManager.addProfile(u"Ann");
+    ASSERT_TRUE(presentAt(1280));
+    application->pContextMenuBackground->prependChild(ContextLogo::makeLogo(false));
+    stack->pushContext(new ContextMain());
+    auto show = [&] {
+        stack->tick(0, 0);
+        device->BeginScene();
+        graphics->resetViewport();
+        stack->draw();
+        device->EndScene();
+        ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    };
+    // (The first frame shown settles the window's size: it may go through the framebuffer object.)
+    show();
+    const int before = gl->framesDrawnInPart;
+    const int frameCount = 24, checkEvery = 4;
+    for (int frame = 1; frame <= frameCount; ++frame) {
+        show();
+        if (frame % checkEvery != 0) continue;
+        const std::vector<D3DCOLOR> kept = gl->readTargetPixels();
+        UINT w = 0, h = 0;
+        ASSERT_EQ(device->GetBackBufferPixels(&w, &h, &pixels), D3D_OK);
+        width = int(w);
+        EXPECT_EQ(pixelsDifferingFrom(kept, 0), 0) << "frame " << frame;
+    }
+    EXPECT_GE(gl->framesDrawnInPart - before, frameCount - 2);
 }
 
 // The window can be given another size than it asked for (a window manager that ignores its size

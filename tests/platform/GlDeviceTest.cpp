@@ -1216,6 +1216,47 @@ TEST_F(GlChangedAreasTest, BandsOutsideTheViewportOfFramesDrawnInPartKeepWhatDra
     recoloured->Release();
 }
 
+TEST_F(GlChangedAreasTest, ManySmallChangesAllOverAreDrawnInPartWithTheSamePixels) {
+    // A back buffer of 20 by 15 tiles of the changed areas (drawn through the framebuffer object):
+    // a sprite over all of it, then seventy small ones, each in a tile of its own a tile apart from
+    // the others and moving a pixel a frame within it: some seventy changed areas, together a small
+    // part of the frame, as falling snow makes them.
+    const UINT bw = 320, bh = 240;
+    D3DPRESENT_PARAMETERS pp = params(bw, bh);
+    ASSERT_EQ(device->Reset(&pp), D3D_OK);
+    D3DXMATRIX pixels;
+    D3DXMatrixIdentity(&pixels);
+    pixels.m[0][0] = 2.0f / float(bw), pixels.m[1][1] = -2.0f / float(bh), pixels.m[3][0] = -1.0f, pixels.m[3][1] = 1.0f;
+    device->SetTransform(D3DTS_PROJECTION, &pixels);
+    big = sprite(4, 4, 28, 28);
+    const int count = 6;
+    auto frames = [&](bool inPart) {
+        gl->bRedrawChangesOnly = inPart;
+        std::vector<std::vector<D3DCOLOR>> kept;
+        for (int k = 0; k < count; ++k) {
+            EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF336699, 1.0f, 0), D3D_OK);
+            EXPECT_EQ(device->BeginScene(), D3D_OK);
+            device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+            spriteQuad(big, 0.3f, 0.2f, float(bw) - 0.4f, float(bh) - 0.3f, true);
+            for (int row = 0; row < 7; ++row)
+                for (int column = 0; column < 10; ++column) {
+                    const float x = 32.0f * float(column) + 3.3f + float(k), y = 32.0f * float(row) + 4.2f + float(k % 2);
+                    spriteQuad(big, x, y, x + 4.4f, y + 4.6f, true);
+                }
+            EXPECT_EQ(device->EndScene(), D3D_OK);
+            EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+            kept.push_back(gl->readTargetPixels());
+        }
+        return kept;
+    };
+    const auto whole = frames(false);
+    const auto inPart = frames(true);
+    EXPECT_GE(gl->framesDrawnInPart, count - 1);
+    for (int k = 0; k < count; ++k) expectSamePixels(whole[size_t(k)], inPart[size_t(k)], "frame " + std::to_string(k));
+    device->SetTexture(0, nullptr);
+    big->Release();
+}
+
 TEST_F(GlChangedAreasTest, AFrameThatDoesNotClearFirstIsDrawnWhole) {
     big = sprite(4, 4, 28, 28);
     gl->bRedrawChangesOnly = true;
