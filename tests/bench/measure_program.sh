@@ -160,11 +160,22 @@ overdraw_since() {
   tail -n +"$2" "$1" | awk '/^GlDevice: .* per viewport pixel$/ {s += $(NF-3); n++} END {if (n) printf "%.3f\n", s / n; else print "-"}'
 }
 
+# window_samples HOME: samples the running program's frames over a window of WINDOW seconds; sets
+# first and last (the window's samples) and overdraw (the device's figures printed meanwhile).
+window=5
+window_samples() {
+  local stats_from
+  first=$(sample "$pid")
+  stats_from=$(($(wc -l <"$1/stderr") + 1))
+  sleep "$window"
+  last=$(sample "$pid")
+  overdraw=$(overdraw_since "$1/stderr" "$stats_from")
+}
+
 # menu_samples HOME [VAR=VALUE...]: starts the program with its user data in HOME, skips the logos,
 # lets the main menu settle for a second, then samples its idle frames over a window and ends the
 # program with SIGTERM; sets at_menu (the sample as the menu takes input), first and last (the
 # window's), overdraw (over the window) and hwm (the peak resident memory, in kB).
-window=5
 menu_samples() {
   local home=$1
   shift
@@ -172,7 +183,7 @@ menu_samples() {
   # The logos close on Space: one helper process keeps pressing it (held for a few frames and
   # released for a few more, as the program reads the keyboard once per frame) until the main
   # menu is there.
-  local presses=() menu_seen= stats_from
+  local presses=() menu_seen=
   for _ in $(seq 1 1500); do presses+=(keydown space sleep 0.02 keyup space sleep 0.02); done
   xdotool "${presses[@]}" >/dev/null 2>&1 &
   presser=$!
@@ -194,11 +205,7 @@ menu_samples() {
   [ -n "$menu_seen" ] || { echo "measure_program: no main menu within the time allowed" >&2; cat "$log" >&2; exit 1; }
   at_menu=$(sample "$pid")
   sleep 1
-  first=$(sample "$pid")
-  stats_from=$(($(wc -l <"$home/stderr") + 1))
-  sleep "$window"
-  last=$(sample "$pid")
-  overdraw=$(overdraw_since "$home/stderr" "$stats_from")
+  window_samples "$home"
   hwm=$(awk '/^VmHWM:/ {print $2}' "/proc/$pid/status")
   stop_program
 }
@@ -230,11 +237,8 @@ level_log="$level_home/Morvane studios/VeskDiruzuri/1.47/VeskDiruzuri.log"
 start_program "$level_home" VESK_AUTOPLAY=1
 wait_log "$level_log" "GameController::startGame(): Starting level 0." 120
 sleep 4
-level_first=$(sample "$pid")
-level_stats_from=$(($(wc -l <"$level_home/stderr") + 1))
-sleep "$window"
-level_last=$(sample "$pid")
-level_overdraw=$(overdraw_since "$level_home/stderr" "$level_stats_from")
+window_samples "$level_home"
+level_first=$first level_last=$last level_overdraw=$overdraw
 stop_program
 
 # The peak of the heap in play, counted by heaptrack over the same path (start, menu, level).
