@@ -46,6 +46,11 @@ int main(int argc, char** argv) {
     // Mesa's software rasteriser draws on the calling thread: test programs run side by side,
     // and each keeps to one thread of drawing.
     setenv("LP_NUM_THREADS", "0", 0);
+    // SDL talks to the session bus as its video starts. Under a bare X server there is none, and
+    // the bus library would then start a launcher found on the PATH to look for one, every time a
+    // test program starts SDL: about a fifth of a second of a short test, and allocations the leak
+    // check has to look up at exit. An address of no known kind fails at once.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
     // An engine made by a test draws on a recording device unless the test asks for OpenGL.
     QelGraphics::createDirect3D = &RecordingDirect3D::create;
     return RUN_ALL_TESTS();
