@@ -23,8 +23,11 @@ cmake --build build/check --parallel "$jobs"
 # for a bounded time), side by side.
 tools/fuzz.sh --build build/check
 export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy VESK_SILENT_ERRORS=1
+# Most short tests spend more of their time waiting (for the X server, for SDL's silent audio
+# device to let go at its next buffer) than computing: twice as many run side by side as there are
+# cores, so that one computes while another waits.
 # A test gets up to three runs: LeakSanitizer's tracer now and then crashes at a passing test
 # program's exit ("Tracer caught signal 11"), on a busy two-core machine even twice running; a
 # real failure fails every run.
 xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --test-dir build/check --output-on-failure --parallel "$jobs" --timeout 300 --repeat until-pass:3
+  ctest --test-dir build/check --output-on-failure --parallel "$((jobs * 2))" --timeout 300 --repeat until-pass:3
