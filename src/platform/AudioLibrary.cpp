@@ -371,6 +371,13 @@ int withMixer(F&& f) {
     return code;
 }
 
+// The source that a stream plays (none for another handle), looked up under the library's lock;
+// the caller holds decodeLock, which is never taken under it.
+const platform::AudioSource* sourceOfStream(Library& lib, DWORD handle) {
+    std::lock_guard<std::mutex> guard(lib.lock);
+    return lib.mixer ? lib.mixer->streamSource(handle) : nullptr;
+}
+
 // The first frames of a stream that was made, moved or started are decoded by the caller, outside
 // the library's lock, so that the audio thread does not wait a pass of the decoding thread for
 // them; that thread is woken for the rest. Nothing for other handles.
@@ -378,11 +385,7 @@ void leadIn(DWORD handle) {
     Library& lib = library();
     {
         std::lock_guard<std::mutex> decoders(lib.decodeLock);
-        const platform::AudioSource* source = nullptr;
-        {
-            std::lock_guard<std::mutex> guard(lib.lock);
-            if (lib.mixer) source = lib.mixer->streamSource(handle);
-        }
+        const platform::AudioSource* source = sourceOfStream(lib, handle);
         for (platform::StreamSource* s : lib.streams)
             if (s == source) s->decodeAhead(4096);
     }
@@ -460,11 +463,7 @@ BOOL BASS_StreamFree(HSTREAM handle) {
     Library& lib = library();
     // Out of the decoder's reach first (it may be decoding it now), then freed.
     std::unique_lock<std::mutex> decoders(lib.decodeLock);
-    const platform::AudioSource* source = nullptr;
-    {
-        std::lock_guard<std::mutex> guard(lib.lock);
-        if (lib.mixer) source = lib.mixer->streamSource(handle);
-    }
+    const platform::AudioSource* source = sourceOfStream(lib, handle);
     std::erase_if(lib.streams, [&](platform::StreamSource* s) { return s == source; });
     decoders.unlock();
     return result(withMixer([&](platform::AudioMixer& m) { return m.freeStream(handle); }));
