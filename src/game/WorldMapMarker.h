@@ -38,7 +38,7 @@ public:
     // Whether the profile has reached the town (its first level is not above the highest level).
     bool isReached() const;
     // Whether the town is reached and the pointer of the current context lies inside its hit circle.
-    bool isUnderPointer();
+    bool isUnderPointer() override;
 
     WString townName;
     float startDistance = 0.0f;
