@@ -557,7 +557,9 @@ std::vector<D3DCOLOR> GlDevice::readTargetPixels() {
     makeCurrent();
     flushDraws();
     bindTarget();
-    return target.read();
+    std::vector<D3DCOLOR> pixels;
+    target.read(pixels);
+    return pixels;
 }
 
 HRESULT GlDevice::GetBackBufferPixels(UINT* width, UINT* height, std::vector<D3DCOLOR>* pixels) {
@@ -565,15 +567,19 @@ HRESULT GlDevice::GetBackBufferPixels(UINT* width, UINT* height, std::vector<D3D
     makeCurrent();
     flushDraws();
     bindTarget();
-    *pixels = shown != Shown::NOTHING ? shownFramePixels() : target.read();
+    if (shown != Shown::NOTHING) shownFramePixels(*pixels);
+    else target.read(*pixels);
     target.rebind();
     *width = present.BackBufferWidth;
     *height = present.BackBufferHeight;
     return D3D_OK;
 }
 
-std::vector<D3DCOLOR> GlDevice::shownFramePixels() {
-    if (!shownPixels.empty()) return shownPixels;
+void GlDevice::shownFramePixels(std::vector<D3DCOLOR>& into) {
+    if (!shownPixels.empty()) {
+        into = shownPixels;
+        return;
+    }
     // Between frames a target that does not hold the frame last shown (the window's back buffer
     // swapped, the other target) holds nothing for sure: the frame is drawn into it again.
     if (!changes.holdsFrameShown()) {
@@ -581,7 +587,7 @@ std::vector<D3DCOLOR> GlDevice::shownFramePixels() {
         replay.draw(draws.shown(), int(present.BackBufferHeight));
         target.bandsDrawnOver();
     }
-    return target.read();
+    target.read(into);
 }
 
 void GlDevice::textureWriting(const GlTexture* written) {
@@ -592,6 +598,6 @@ void GlDevice::textureWriting(const GlTexture* written) {
     makeCurrent();
     bindTarget();
     // Drawn again later, the frame would show what the texture is about to hold.
-    if (!changes.holdsFrameShown()) shownPixels = shownFramePixels();
+    if (!changes.holdsFrameShown()) shownFramePixels(shownPixels);
     target.rebind();
 }

@@ -143,7 +143,7 @@ private:
     void frameShown(Shown where, bool kept);
     void setShown(Shown where);
     // The frame last shown, as it was shown: as kept, or as the target holds it, or drawn again.
-    std::vector<D3DCOLOR> shownFramePixels();
+    void shownFramePixels(std::vector<D3DCOLOR>& into);
 
     SDL_Window* window;
     void* context = nullptr;

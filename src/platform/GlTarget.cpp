@@ -4,7 +4,6 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/GlStates.h"
 #include "platform/GlxBackBuffer.h"
@@ -169,11 +168,15 @@ void GlTarget::showFramebuffer() {
     bTargetChosen = false;
 }
 
-std::vector<D3DCOLOR> GlTarget::read() const {
+void GlTarget::read(std::vector<D3DCOLOR>& into) const {
     const size_t w = size_t(width), h = size_t(height);
-    std::vector<D3DCOLOR> bottomUp(w * h), pixels(w * h);
-    glReadPixels(0, 0, GLsizei(w), GLsizei(h), GL_BGRA, GL_UNSIGNED_BYTE, bottomUp.data());
-    for (size_t row = 0; row < h; ++row)
-        std::memcpy(pixels.data() + row * w, bottomUp.data() + (h - 1 - row) * w, w * sizeof(D3DCOLOR));
-    return pixels;
+    // Into the caller's storage as it is (a reader that keeps its buffer from frame to frame asks
+    // for no new memory), then turned the right way up: OpenGL gives the bottom row first.
+    into.resize(w * h);
+    glReadPixels(0, 0, GLsizei(w), GLsizei(h), GL_BGRA, GL_UNSIGNED_BYTE, into.data());
+    for (size_t top = 0, bottom = h; top + 1 < bottom; ++top) {
+        --bottom;
+        std::swap_ranges(into.begin() + ptrdiff_t(top * w), into.begin() + ptrdiff_t((top + 1) * w),
+                         into.begin() + ptrdiff_t(bottom * w));
+    }
 }

@@ -41,8 +41,8 @@ public:
     bool showWindowBackBuffer();
     // Shows the frame drawn into the framebuffer object: scaled into the window, proportions kept.
     void showFramebuffer();
-    // The target's pixels, top row first.
-    std::vector<D3DCOLOR> read() const;
+    // The target's pixels, top row first, into 'into' (its storage kept where it is large enough).
+    void read(std::vector<D3DCOLOR>& into) const;
 
 private:
     void makeFramebufferStorage();

@@ -306,8 +306,37 @@ LegibilityReport checkLegibility(const TextTrace& trace, const LegibilityFrame& 
     return report;
 }
 
+namespace {
+
+// The pixel buffers of frames traced before. A whole frame is megabytes, and every new buffer of that
+// size is memory the system hands over page by page (under AddressSanitizer, for every buffer): read
+// into again, a buffer costs that once.
+std::vector<std::vector<uint32_t>>& spareBuffers() {
+    static std::vector<std::vector<uint32_t>> spare;
+    return spare;
+}
+std::vector<uint32_t> spareBuffer() {
+    std::vector<std::vector<uint32_t>>& spare = spareBuffers();
+    if (spare.empty()) return {};
+    std::vector<uint32_t> buffer = std::move(spare.back());
+    spare.pop_back();
+    return buffer;
+}
+
+}  // namespace
+
+TracedFrame::~TracedFrame() {
+    // Enough for the frames a check holds at once.
+    constexpr size_t kSpare = 6;
+    for (std::vector<uint32_t>* buffer : {&shown, &behind, &keyed})
+        if (buffer->capacity() && spareBuffers().size() < kSpare) spareBuffers().push_back(std::move(*buffer));
+}
+
 TracedFrame traceFrame(QelGraphics* graphics, const std::function<void()>& draw, const PaintedFigures* painted) {
     TracedFrame f;
+    f.shown = spareBuffer();
+    f.behind = spareBuffer();
+    f.keyed = spareBuffer();
     TextTrace* before = TextTrace::active;
     TextTrace::active = &f.trace;
     f.trace.paintedFigures = painted;

@@ -86,6 +86,11 @@ std::string utf8Of(WStringView text);
 
 // A frame drawn twice with its trace (the texts of the first drawing).
 struct TracedFrame {
+    TracedFrame() = default;
+    TracedFrame(TracedFrame&&) = default;
+    TracedFrame& operator=(TracedFrame&&) = default;
+    // Its pixel buffers are kept for the next frame traced to read into.
+    ~TracedFrame();
     TextTrace trace;
     std::vector<uint32_t> shown, behind, keyed;
     int width = 0, height = 0;
