@@ -18,11 +18,11 @@ public:
     bool empty() const { return frames.empty(); }
 
 private:
+    // A frame as its cell shows it: scaled to the cell's width, its boxes drawn.
     struct Frame {
         std::string name;
         int width, height;
-        std::vector<uint32_t> pixels;  // the picture only
-        std::vector<PixelBox> marked;  // relative to the picture
+        std::vector<uint32_t> pixels;
     };
     int columns;
     int cellWidth;
