@@ -8,6 +8,7 @@
 #include <signal.h>
 
 #include <cstdlib>
+#include <string>
 
 namespace platform {
 
@@ -69,6 +70,20 @@ bool createMainWindow(const char* title, const char* className, int x, int y, in
     setenv("SDL_VIDEO_X11_WMCLASS", className, 0);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    // Where no display can be opened, SDL falls back to drivers that show nothing: a window there
+    // would never show nor get the focus the program waits for before it starts. They are taken
+    // only when SDL_VIDEODRIVER names them.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
+        !(asked && SDL_strcasecmp(asked, driver) == 0)) {
+        const char* display = SDL_getenv("DISPLAY");
+        const std::string reason = std::string("no display could be opened (DISPLAY ") +
+                                   (display ? "is \"" + std::string(display) + "\"" : std::string("is not set")) + ")";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_SetError("%s", reason.c_str());
+        return false;
+    }
     // The window's pixel format (its buffers) is chosen as it is made: the device's wishes apply.
     GlDevice::setContextAttributes();
     mainWindow = SDL_CreateWindow(title, x, y, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_MINIMIZED);
@@ -79,6 +94,8 @@ bool createMainWindow(const char* title, const char* className, int x, int y, in
     SDL_StartTextInput();
     return true;
 }
+
+const char* mainWindowError() { return SDL_GetError(); }
 
 void destroyMainWindow() {
     if (!mainWindow) return;

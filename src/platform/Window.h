@@ -14,8 +14,11 @@ union SDL_Event;
 
 namespace platform {
 
-// Creates the window (OpenGL, minimised) with its title and class name; false on failure.
+// Creates the window (OpenGL, minimised) with its title and class name; false on failure, SDL's
+// error then says why (also when no display could be opened).
 bool createMainWindow(const char* title, const char* className, int x, int y, int width, int height);
+// Why the window could not be created.
+const char* mainWindowError();
 void destroyMainWindow();
 SDL_Window* getMainWindow();
 // True when the window has input focus (or as forced by setForegroundOverride).

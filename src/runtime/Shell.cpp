@@ -43,7 +43,12 @@ int shellMain(int argc, char** argv) {
         return 0;
     }
 
-    if (!platform::createMainWindow("Vesk", "Vesk.WindowClass", 50, 50, 100, 100)) return 0;
+    if (!platform::createMainWindow("Vesk", "Vesk.WindowClass", 50, 50, 100, 100)) {
+        const std::string line =
+            wideToUtf8(getProductName()) + ": Could not create the window: " + platform::mainWindowError() + "\n";
+        std::fputs(line.c_str(), stderr);
+        return 1;
+    }
     bTouchAvailable = platform::isTouchAvailable();
     platform::installCloseSignals();
 

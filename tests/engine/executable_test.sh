@@ -2,7 +2,7 @@
 # Runs the real program headless, one scenario per call:
 #   basic         built once its window has focus; a second copy says it is already running and
 #                 ends with status 0; SIGTERM shuts down cleanly with status 0; a crash leaves the
-#                 crash files
+#                 crash files; without a display a copy ends at once with status 1 and says why
 #   simultaneous  of two copies started together exactly one runs, several times over
 #   other-user    a copy with another user's data folder runs beside the first; SIGHUP (a closed
 #                 terminal) ends it cleanly with its files saved
@@ -15,7 +15,7 @@
 set -u
 exe="$1"
 scenario="${2:-basic}"
-if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a "$0" "$@"; fi
+if [ -z "${DISPLAY:-}" ]; then exec "$(dirname "$0")/../support/own_display.sh" 1280x1024x24 "$0" "$@"; fi
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -98,6 +98,14 @@ basic)
   [ "$status" -eq 139 ] || fail "exit status $status after SIGSEGV"
   grep -q "^Signal: 11 (SIGSEGV)" "$user/crash.$product.mdmp" || fail "no crash dump"
   grep -q "createQEL(): Entering game loop." "$user/crash.$product.log" || fail "no crash log"
+
+  # Without a display the program does not wait for ever for a window that nothing shows.
+  DISPLAY=:65000 WAYLAND_DISPLAY= start no-display "$work/no-display"
+  wait_gone "$started" || fail "without a display the program runs on"
+  wait "$started"; status=$?
+  [ "$status" -eq 1 ] || fail "exit status $status without a display"
+  grep -qxF "$product: Could not create the window: no display could be opened (DISPLAY is \":65000\")" \
+    "$work/stderr.no-display" || fail "without a display standard error does not say why"
   ;;
 
 simultaneous)
