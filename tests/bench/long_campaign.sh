@@ -6,7 +6,7 @@
 # Usage: tests/bench/long_campaign.sh BUILD_FOLDER
 set -euo pipefail
 build=$(cd "$1" && pwd)
-if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"; fi
+if [ -z "${DISPLAY:-}" ]; then exec "$(dirname "$0")/../support/own_display.sh" 1280x1024x24 bash "$0" "$@"; fi
 exe="$build/bin/tests_game"
 [ -x "$exe" ] || { echo "long_campaign: $exe is missing (configure with -DVESK_TESTS=ON)" >&2; exit 1; }
 export SDL_AUDIODRIVER=dummy VESK_SILENT_ERRORS=1 LIBGL_ALWAYS_SOFTWARE=1

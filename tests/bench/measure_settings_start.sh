@@ -9,7 +9,7 @@
 # Usage: tests/bench/measure_settings_start.sh BUILD_FOLDER
 set -euo pipefail
 build=$(cd "$1" && pwd)
-if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"; fi
+if [ -z "${DISPLAY:-}" ]; then exec "$(dirname "$0")/../support/own_display.sh" 1280x1024x24 bash "$0" "$@"; fi
 exe="$build/bin/VeskDiruzuri"
 command -v python3 >/dev/null || { echo "measure_settings_start: python3 is missing" >&2; exit 1; }
 

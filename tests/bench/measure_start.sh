@@ -17,7 +17,7 @@
 # Usage: tests/bench/measure_start.sh BUILD_FOLDER
 set -euo pipefail
 build=$(cd "$1" && pwd)
-if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"; fi
+if [ -z "${DISPLAY:-}" ]; then exec "$(dirname "$0")/../support/own_display.sh" 1280x1024x24 bash "$0" "$@"; fi
 for tool in xdotool python3; do
   command -v "$tool" >/dev/null || { echo "measure_start: $tool is missing (tools/setup.sh installs it)" >&2; exit 1; }
 done

@@ -20,7 +20,7 @@ signals=("$@")
 # A display of its own: the box and the keys must not meet other tests' windows.
 if [ -z "${FATAL_BOX_OWN_DISPLAY:-}" ]; then
   export FATAL_BOX_OWN_DISPLAY=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$exe" "${signals[@]}"
+  exec "$(dirname "$0")/../support/own_display.sh" 1280x1024x24 "$0" "$exe" "${signals[@]}"
 fi
 for tool in xdotool xwininfo; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing (tools/setup.sh installs it)"; exit 77; }

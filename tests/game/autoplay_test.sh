@@ -13,7 +13,7 @@ exe="$1"
 # the focus would pause the game (it stands still while the window is in the background).
 if [ -z "${VESK_AUTOPLAY_TEST_DISPLAY:-}" ]; then
   export VESK_AUTOPLAY_TEST_DISPLAY=1
-  exec xvfb-run -a -s "-screen 0 800x600x24" "$0" "$@"
+  exec "$(dirname "$0")/../support/own_display.sh" 800x600x24 "$0" "$@"
 fi
 work=$(mktemp -d)
 outer=

@@ -12,7 +12,7 @@ set -u
 exe="$1"
 command -v xdotool >/dev/null || { echo "saved_game_test: xdotool is missing (tools/setup.sh installs it)"; exit 77; }
 # A screen of its own, of a known size: the clicks below are window pixels on it.
-if [ -z "${VESK_E2E_SCREEN:-}" ]; then VESK_E2E_SCREEN=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"; fi
+if [ -z "${VESK_E2E_SCREEN:-}" ]; then VESK_E2E_SCREEN=1 exec "$(dirname "$0")/../support/own_display.sh" 1280x1024x24 "$0" "$@"; fi
 work=$(mktemp -d)
 pid=
 cleanup() {

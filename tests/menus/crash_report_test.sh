@@ -20,7 +20,7 @@ shots="${3:-}"
 # the focus and the clicks.
 if [ -z "${CRASH_REPORT_OWN_DISPLAY:-}" ]; then
   export CRASH_REPORT_OWN_DISPLAY=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+  exec "$(dirname "$0")/../support/own_display.sh" 1280x1024x24 "$0" "$@"
 fi
 for tool in xdotool python3; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
