@@ -108,9 +108,11 @@ void Car::createOverlay() {
 void Car::update(double time, double dt) {
     const Track* track = getTrack();
     if (overlay) overlay->coupling.bHidden = next == nullptr;
-    if (track && nextFrontPos > track->tunnelLambda) {
-        bHidden = true;
-        if (overlay) overlay->bHidden = true;
+    // Out of view exactly while the car and the gap behind it are in the tunnel, whichever way it
+    // moves: a car that a reverse pulls back out is seen again.
+    if (track) {
+        bHidden = nextFrontPos > track->tunnelLambda;
+        if (overlay) overlay->bHidden = bHidden;
     }
     QelBase::update(time, dt);
     slots.update(time, dt);

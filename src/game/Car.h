@@ -30,6 +30,9 @@ public:
     Car();
     ~Car() override;
 
+    // Hides the coupling of the last car; hides the car and its overlay exactly while the car and
+    // the gap behind it are in the tunnel, and shows them again when a reverse pulls them out;
+    // then the slots.
     void update(double time, double dt) override;
     // Each slot takes the car's world transform as its parent transform; with shadows on, the
     // shadow follows the car, offset along the level's shadow direction.

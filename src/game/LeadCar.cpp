@@ -36,7 +36,8 @@ void LeadCar::update(double time, double dt) {
         nextBellPos = trackPos + 100.0f;
     }
 
-    if (track->isHidden(trackPos + chimneyOffset) || GameController::detailLevel() < 1) return;
+    // Smoke only from an engine in view, and only while its chimney is out of every hidden stretch.
+    if (bHidden || track->isHidden(trackPos + chimneyOffset) || GameController::detailLevel() < 1) return;
     smokeTimer += dt;
     if (smokeTimer < smokeInterval) return;
     smokeTimer = 0.0;

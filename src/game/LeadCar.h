@@ -8,7 +8,7 @@ class LeadCar : public Car {
 public:
     LeadCar();
 
-    // The car's update, then the bell and the smoke.
+    // The car's update, then the bell and the smoke (only while the engine is in view).
     void update(double time, double dt) override;
     // Three bursts of smoke with a "boom" each, when the engine is behind another car.
     void tryComplete() override;

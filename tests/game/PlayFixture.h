@@ -1,7 +1,8 @@
 #pragma once
-// Level 0 played with real trains on the headless harness (one harness a test program), with the
-// host launching no trains of its own: tests build the trains they need on the level's track and
-// drive them frame by frame or step by step. Sounds are traced, not played.
+// Level 0 (or the level a fixture names) played with real trains on the headless harness (one
+// harness a test program), with the host launching no trains of its own: tests build the trains
+// they need on the level's track and drive them frame by frame or step by step. Sounds are
+// traced, not played.
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,7 @@ protected:
         harness = nullptr;
     }
     void SetUp() override {
-        harness->startGame(0);
+        harness->startGame(levelToPlay);
         game = harness->game;
         level = harness->level;
         track = level->getTracks()[0];
@@ -158,6 +159,8 @@ protected:
     }
 
     static inline PlayHarness* harness = nullptr;
+    // Set by a fixture's constructor; the first track is the one the trains are built on.
+    int levelToPlay = 0;
     GameController* game = nullptr;
     Level* level = nullptr;
     Track* track = nullptr;
