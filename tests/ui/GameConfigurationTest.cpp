@@ -13,6 +13,9 @@
 #include "engine/Random.h"
 #include "engine/Utilities.h"
 #include "support/TestFolder.h"
+#include "FreshUserFiles.h"
+
+class GameConfigurationTest : public FreshUserFiles {};
 
 namespace {
 
@@ -37,7 +40,7 @@ void expectedSeal(const HIGHSCOREENTRY& row, uint8_t out[16]) {
 
 }  // namespace
 
-TEST(GameConfiguration, DefaultsSitAtTheirFileOffsets) {
+TEST_F(GameConfigurationTest, DefaultsSitAtTheirFileOffsets) {
     GameConfiguration c;
     EXPECT_STREQ(reinterpret_cast<const char*>(bytes(c)), "VeskDiruzuri");
     EXPECT_STREQ(reinterpret_cast<const char*>(bytes(c) + 32), "1.47");
@@ -70,7 +73,7 @@ TEST(GameConfiguration, DefaultsSitAtTheirFileOffsets) {
     EXPECT_EQ(bytes(c)[3100], 1);
 }
 
-TEST(GameConfiguration, AddHighScoreInsertsAtTheFirstRowNotAbove) {
+TEST_F(GameConfigurationTest, AddHighScoreInsertsAtTheFirstRowNotAbove) {
     struct Case {
         int score;
         int expectedRow;
@@ -91,7 +94,7 @@ TEST(GameConfiguration, AddHighScoreInsertsAtTheFirstRowNotAbove) {
     }
 }
 
-TEST(GameConfiguration, EqualScoreGoesAboveTheStoredOne) {
+TEST_F(GameConfigurationTest, EqualScoreGoesAboveTheStoredOne) {
     GameConfiguration c;
     c.addHighScore(70000, 1, false, u"First");
     EXPECT_EQ(c.addHighScore(70000, 2, false, u"Second"), 3);
@@ -99,7 +102,7 @@ TEST(GameConfiguration, EqualScoreGoesAboveTheStoredOne) {
     EXPECT_STREQ(c.highScores[4].name, "First");
 }
 
-TEST(GameConfiguration, UnsealedAndSealedRows) {
+TEST_F(GameConfigurationTest, UnsealedAndSealedRows) {
     GameConfiguration c;
     const int u = c.addHighScore(55000, 3, false, u"Plain");
     const uint8_t unsealed[16] = {1};
@@ -121,7 +124,7 @@ TEST(GameConfiguration, UnsealedAndSealedRows) {
     }
 }
 
-TEST(GameConfiguration, NewRowStartsFromZeroBytes) {
+TEST_F(GameConfigurationTest, NewRowStartsFromZeroBytes) {
     GameConfiguration c;
     // The row the new score lands on held a long name; nothing of it may survive behind the new
     // name's terminator, or it would be sealed and uploaded with the new score.
@@ -135,7 +138,7 @@ TEST(GameConfiguration, NewRowStartsFromZeroBytes) {
     EXPECT_EQ(c.highScores[3].name[0], 'x') << "the old row moved down whole";
 }
 
-TEST(GameConfiguration, LongNameIsCutAtAWholeCharacter) {
+TEST_F(GameConfigurationTest, LongNameIsCutAtAWholeCharacter) {
     GameConfiguration c;
     WString name(254, u'a');
     name += u"\u20ac";  // three UTF-8 bytes that would end at byte 257
@@ -143,7 +146,7 @@ TEST(GameConfiguration, LongNameIsCutAtAWholeCharacter) {
     EXPECT_EQ(std::strlen(c.highScores[0].name), 254u);
 }
 
-TEST(GameConfiguration, SavedFileReadsBackUnchangedAndKeepsTheInstallationId) {
+TEST_F(GameConfigurationTest, SavedFileReadsBackUnchangedAndKeepsTheInstallationId) {
     uint32_t id;
     {
         GameConfiguration c;
@@ -166,7 +169,7 @@ TEST(GameConfiguration, SavedFileReadsBackUnchangedAndKeepsTheInstallationId) {
     EXPECT_EQ(std::memcmp(bytes(third), bytes(again), sizeof(GameConfigurationRecord)), 0);
 }
 
-TEST(GameConfiguration, DamagedOrForeignFileIsKeptAsideAndDefaultsStand) {
+TEST_F(GameConfigurationTest, DamagedOrForeignFileIsKeptAsideAndDefaultsStand) {
     struct Case {
         const char* what;
         void (*spoil)(const std::string& path);
@@ -202,13 +205,13 @@ TEST(GameConfiguration, DamagedOrForeignFileIsKeptAsideAndDefaultsStand) {
     }
 }
 
-TEST(GameConfiguration, MissingFileLeavesNoBadFile) {
+TEST_F(GameConfigurationTest, MissingFileLeavesNoBadFile) {
     GameConfiguration c;
     EXPECT_FALSE(fileExists(utf8ToWide(hstPath() + ".bad")));
     EXPECT_EQ(c.musicVolume, 15);
 }
 
-TEST(GameConfiguration, ValuesFromTheFileAreClampedBeforeUse) {
+TEST_F(GameConfigurationTest, ValuesFromTheFileAreClampedBeforeUse) {
     {
         GameConfiguration c;
         c.soundVolume = 90;

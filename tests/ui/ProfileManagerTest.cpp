@@ -11,6 +11,9 @@
 #include "engine/Product.h"
 #include "engine/Utilities.h"
 #include "support/TestFolder.h"
+#include "FreshUserFiles.h"
+
+class ProfileManagerTest : public FreshUserFiles {};
 
 namespace {
 std::string proPath() { return wideToUtf8(ProfileManager::getProfilesPath()); }
@@ -72,7 +75,7 @@ TEST(ProfileData, SavedGamePathCarriesTheIdInHex) {
     EXPECT_EQ(a.getSavedGamePath(), ProfileManager::getProfilesPath() + u".00ab12cd");
 }
 
-TEST(ProfileManager, AddDeleteAndTheCurrentProfile) {
+TEST_F(ProfileManagerTest, AddDeleteAndTheCurrentProfile) {
     ProfileManager m;
     EXPECT_EQ(m.countProfiles(), 0);
     m.addProfile(u"Ann");
@@ -101,7 +104,7 @@ TEST(ProfileManager, AddDeleteAndTheCurrentProfile) {
     EXPECT_EQ(m.currentIndex, 1);
 }
 
-TEST(ProfileManager, FullManagerTakesNoMore) {
+TEST_F(ProfileManagerTest, FullManagerTakesNoMore) {
     ProfileManager m;
     for (int i = 0; i < 10; ++i) m.addProfile(format(u"P%d", i));
     m.addProfile(u"Extra");
@@ -114,13 +117,13 @@ TEST(ProfileManager, FullManagerTakesNoMore) {
     EXPECT_EQ(m.getProfileName(9), u"");
 }
 
-TEST(ProfileManager, CurrentNameIsCutToSixteenCharacters) {
+TEST_F(ProfileManagerTest, CurrentNameIsCutToSixteenCharacters) {
     ProfileManager m;
     m.addProfile(u"ABCDEFGHIJKLMNOPQRST");
     EXPECT_EQ(m.getProfileName(0), u"ABCDEFGHIJKLMNOP");
 }
 
-TEST(ProfileManager, SavedAndReadBackUnchanged) {
+TEST_F(ProfileManagerTest, SavedAndReadBackUnchanged) {
     std::string before;
     {
         ProfileManager m;
@@ -138,7 +141,7 @@ TEST(ProfileManager, SavedAndReadBackUnchanged) {
     EXPECT_EQ(again.current().bHasSavedGame, 1);
 }
 
-TEST(ProfileManager, DamagedFileIsKeptAsideAndTheManagerStartsEmpty) {
+TEST_F(ProfileManagerTest, DamagedFileIsKeptAsideAndTheManagerStartsEmpty) {
     std::remove((proPath() + ".bad").c_str());
     {
         ProfileManager m;
@@ -153,7 +156,7 @@ TEST(ProfileManager, DamagedFileIsKeptAsideAndTheManagerStartsEmpty) {
     EXPECT_EQ(readFileBytes(proPath() + ".bad"), b);
 }
 
-TEST(ProfileManager, OutOfRangeValuesFromTheFileAreClamped) {
+TEST_F(ProfileManagerTest, OutOfRangeValuesFromTheFileAreClamped) {
     std::vector<uint8_t> record(sizeof(ProfileManager));
     {
         ProfileManager m;

@@ -11,6 +11,9 @@
 #include "engine/FileManager.h"
 #include "engine/Product.h"
 #include "support/TestFolder.h"
+#include "FreshUserFiles.h"
+
+class ProfileSlotsTest : public FreshUserFiles {};
 
 namespace {
 
@@ -34,7 +37,7 @@ void writeProfiles(const std::vector<const char16_t*>& names, int current) {
 
 }  // namespace
 
-TEST(ProfileSlots, LoadPacksNamedProfilesAndTheCurrentIndexFollows) {
+TEST_F(ProfileSlotsTest, LoadPacksNamedProfilesAndTheCurrentIndexFollows) {
     struct Case {
         std::vector<const char16_t*> names;
         int current;
@@ -71,7 +74,7 @@ TEST(ProfileSlots, LoadPacksNamedProfilesAndTheCurrentIndexFollows) {
     }
 }
 
-TEST(ProfileSlots, DeletingTheCurrentProfileAnnouncesTheNextOne) {
+TEST_F(ProfileSlotsTest, DeletingTheCurrentProfileAnnouncesTheNextOne) {
     ProfileManager m;
     m.addProfile(u"Ann");
     m.addProfile(u"Bo");
