@@ -71,10 +71,7 @@ void ProfileManager::deleteProfile(int index) {
     for (int i = index; i < 9; ++i) profiles[i] = profiles[i + 1];
     // The last slot is freed, not left as a second copy of the profile before it.
     std::memset(static_cast<void*>(&profiles[9]), 0, sizeof(ProfileData));
-    if (index != currentIndex) return;
-    if (profiles[currentIndex].name[0] == 0) currentIndex = 0;
-    // Another profile is current now.
-    onCurrentProfileChanged();
+    if (index == currentIndex && profiles[currentIndex].name[0] == 0) currentIndex = 0;
 }
 
 int ProfileManager::countProfiles() const {

@@ -21,7 +21,8 @@ public:
     bool save();
     // The first free slot gets a fresh profile with the name and becomes current; nothing when full.
     void addProfile(WStringView name);
-    // Later slots move down; the freed last slot is cleared.
+    // Later slots move down; the freed last slot is cleared. When the deleted profile was current
+    // and no named one followed it, the first becomes current. No change of profile is announced.
     void deleteProfile(int index);
     int countProfiles() const;
     WString getProfileName(int index) const;

@@ -334,13 +334,16 @@ TEST_F(PlayerScreensTest, PressOnARowMakesItCurrentAndAnnouncesIt) {
     EXPECT_EQ(profiles().currentIndex, 0);
 }
 
-TEST_F(PlayerScreensTest, DeleteAfterYesMakesTheSuccessorCurrentAndAnnouncesIt) {
+// After the confirmation the current profile is deleted: its successor (or, after the last named
+// one, the first profile) becomes current. That is no change of profile announced by the manager:
+// nothing is logged, and the row that the last finished game entered in the high-score table still
+// pulses.
+TEST_F(PlayerScreensTest, DeleteAfterYesMakesTheSuccessorCurrentWithoutAnnouncingIt) {
     struct Case {
         int current;
         int expectedIndex;
         const char16_t* expectedName;
     };
-    // Deleting one with successors makes its successor current; the last named one, the first.
     const Case cases[] = {{1, 1, u"Cy"}, {2, 0, u"Ann"}, {0, 0, u"Bo"}};
     for (const Case& c : cases) {
         profiles().currentIndex = 0;
@@ -348,8 +351,7 @@ TEST_F(PlayerScreensTest, DeleteAfterYesMakesTheSuccessorCurrentAndAnnouncesIt) 
         addProfiles({u"Ann", u"Bo", u"Cy"});
         profiles().currentIndex = c.current;
         application->lastHighScoreRow = 3;
-        const std::string line = "Changing profile to '" + wideToUtf8(c.expectedName) + "'...";
-        const int announced = occurrences(logText(), line);
+        const int announced = occurrences(logText(), "Changing profile to");
         auto* screen = new ContextPlayers();
         push(screen);
         tap(0, -128);
@@ -364,8 +366,8 @@ TEST_F(PlayerScreensTest, DeleteAfterYesMakesTheSuccessorCurrentAndAnnouncesIt) 
         EXPECT_EQ(profiles().countProfiles(), 2);
         EXPECT_EQ(profiles().currentIndex, c.expectedIndex);
         EXPECT_EQ(profiles().getProfileName(profiles().currentIndex), c.expectedName);
-        EXPECT_EQ(application->lastHighScoreRow, -1);
-        EXPECT_EQ(occurrences(logText(), line), announced + 1);
+        EXPECT_EQ(application->lastHighScoreRow, 3);
+        EXPECT_EQ(occurrences(logText(), "Changing profile to"), announced);
         screen->bDone = true;
         tick();
     }

@@ -74,22 +74,23 @@ TEST_F(ProfileSlotsTest, LoadPacksNamedProfilesAndTheCurrentIndexFollows) {
     }
 }
 
-TEST_F(ProfileSlotsTest, DeletingTheCurrentProfileAnnouncesTheNextOne) {
+// Deleting the current profile moves the later ones down and leaves the index where it was, so its
+// successor becomes current, or the first profile when none followed. It is no change of profile
+// in the manager's sense: nothing is announced, and the successor is taken as it is (a name that
+// only an announced change cuts to sixteen characters keeps its length).
+TEST_F(ProfileSlotsTest, DeletingTheCurrentProfileMakesTheNextCurrentWithoutAnnouncingIt) {
     ProfileManager m;
     m.addProfile(u"Ann");
     m.addProfile(u"Bo");
     m.addProfile(u"Cy");
-    // A longer name than the screens let anyone type, in a slot that is not current.
     setFixedText256(m.profiles[2].name, u"ABCDEFGHIJKLMNOPQRS");
     m.currentIndex = 1;
     m.deleteProfile(1);
-    // The successor is current, its name cut to sixteen characters as for any new current one.
     EXPECT_EQ(m.currentIndex, 1);
-    EXPECT_EQ(m.getProfileName(1), u"ABCDEFGHIJKLMNOP");
-    // Deleting another profile changes nothing about the current one.
-    setFixedText256(m.profiles[1].name, u"ABCDEFGHIJKLMNOPQRS");
-    m.addProfile(u"Di");
-    m.currentIndex = 1;
-    m.deleteProfile(0);
-    EXPECT_EQ(m.getProfileName(0), u"ABCDEFGHIJKLMNOPQRS");
+    EXPECT_EQ(m.getProfileName(1), u"ABCDEFGHIJKLMNOPQRS");
+    EXPECT_EQ(m.countProfiles(), 2);
+    // The last named one: the first becomes current.
+    m.deleteProfile(1);
+    EXPECT_EQ(m.currentIndex, 0);
+    EXPECT_EQ(m.getProfileName(0), u"Ann");
 }
