@@ -61,6 +61,7 @@ constexpr std::array<WorldManager::Stage, WorldManager::STAGE_COUNT> makeStages(
 
 constexpr std::array<WorldManager::Stage, WorldManager::STAGE_COUNT> kStages = makeStages();
 static_assert(kStages[14].firstLevel == 82, "the last stage holds the last level, 82");
+static_assert(ProfileData::LAST_LEVEL == kStages[14].firstLevel, "profiles read from a file keep to the game's levels");
 
 constexpr float kPi = 3.1415927f;
 // The last stage, North Pole Central: reaching it shows no new-town message.

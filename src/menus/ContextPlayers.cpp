@@ -1,5 +1,7 @@
 #include "menus/ContextPlayers.h"
 
+#include <algorithm>
+
 #include "ui/AppLink.h"
 #include "ui/AppText.h"
 #include "ui/FontAccess.h"
@@ -20,6 +22,8 @@ constexpr uint32_t OTHER_COLOUR = 0xFFCCCCCC;
 constexpr float NAVIGATION_INSET = 5.0f;
 
 int profileCount() { return game ? game->profileManager.countProfiles() : 0; }
+// The rows the list holds: profiles after them (from a file) would lie under the buttons.
+int shownCount() { return std::min(profileCount(), ContextPlayers::MAX_PROFILES); }
 }  // namespace
 
 Vector3 ContextPlayers::rowNavigationPoint(int row) {
@@ -29,7 +33,7 @@ Vector3 ContextPlayers::rowNavigationPoint(int row) {
 }
 
 Vector3 ContextPlayers::RowList::getNavigationPoint(int index) {
-    if (index < 0 || index >= profileCount()) return endOfPoints();
+    if (index < 0 || index >= shownCount()) return endOfPoints();
     Context* context = nullptr;
     for (BasicLink* o = owner; o; o = o->owner) {
         if (static_cast<QelBase*>(o)->isKindOf(&Context::classRecord)) {
@@ -87,7 +91,7 @@ void ContextPlayers::tickContents(double total, double dt) {
     }
     QelInput* in = qel ? qel->pQelInput : nullptr;
     if (in && in->isAnyTouchPressed()) {
-        const int row = rowAt(pointerWorldPos[0], pointerWorldPos[1], profiles.countProfiles());
+        const int row = rowAt(pointerWorldPos[0], pointerWorldPos[1], shownCount());
         if (row >= 0) {
             profiles.currentIndex = row;
             profiles.onCurrentProfileChanged();
@@ -103,7 +107,7 @@ void ContextPlayers::renderContents() {
     const ProfileManager& profiles = game->profileManager;
     const bool rtl = AppText::rightToLeft();
     FontQuad* font = AppLink::fontMedium();
-    const int count = profiles.countProfiles();
+    const int count = shownCount();
     for (int i = 0; i < count; ++i) {
         const float y = ROW_TOP - ROW_HEIGHT / 2.0f - ROW_HEIGHT * float(i);
         const bool current = i == profiles.currentIndex;

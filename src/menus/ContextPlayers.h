@@ -1,10 +1,12 @@
 #pragma once
 // The list of player profiles over the main menu: a press on a row makes that profile current;
 // ADDPLAYER asks for a new name, DELETEPLAYER (after a confirmation) removes the current profile.
-// At most eight profiles are made here, and the last one is never deleted.
+// At most eight profiles are made and listed here (more, from a file, stay in the file beyond the
+// list), and the last one is never deleted.
 
 #include "ui/ContextMenu.h"
 #include "ui/MenuNavigable.h"
+#include "ui/ProfileManager.h"
 
 class MenuItemButton;
 class MenuItemClose;
@@ -12,7 +14,7 @@ class NameSlot;
 
 class ContextPlayers : public ContextMenu {
 public:
-    static constexpr int MAX_PROFILES = 8;
+    static constexpr int MAX_PROFILES = ProfileManager::SHOWN_PROFILES;
     // Row i spans ROW_TOP - ROW_HEIGHT (i + 1) < y <= ROW_TOP - ROW_HEIGHT i and x in
     // [-ROW_HALF_WIDTH, ROW_HALF_WIDTH).
     static constexpr float ROW_TOP = 150.0f;

@@ -17,6 +17,16 @@ class ProfileData {
 public:
     enum Counter { LEVEL = 0, HIGHESTLEVEL, SCORE, LIVES, HEARTS, RESERVEDCOUNTER, COUNTERCOUNT };
 
+    // The most characters (UTF-16 units) a name is typed with.
+    static constexpr int NAME_LENGTH = 16;
+    // The game's last level (levels count from 0).
+    static constexpr int LAST_LEVEL = 82;
+    // Hearts gathered toward the next life: 0 .. MAX_HEARTS.
+    static constexpr int MAX_HEARTS = 99;
+    // The most lives a player holds: two digits, as the head-up display has room for. A life won
+    // beyond them is not counted.
+    static constexpr int MAX_LIVES = 99;
+
     // A fresh profile: all bytes zero, then reset() (a new random id).
     ProfileData();
 
@@ -25,12 +35,26 @@ public:
     // A new game: level, score, hearts and the reserved counter 0, three lives, no saved game.
     void resetGame();
     void addScore(int delta);
-    // One more heart; returns 100 - hearts, and at 0 awards a life and starts again.
+    // One more heart; returns 100 - hearts, and at 0 awards a life (up to MAX_LIVES) and starts
+    // again.
     int addHeart();
     void advanceLevel();
 
     WString getName() const;
     WString getSavedGamePath() const;
+
+    // Brings a profile read from a file within what the game itself writes: the name as the name
+    // entry makes it (an unreadable one becomes "..."), the level within the game, the highest
+    // level not below it, the counters within their ranges, the saved-game flag 0 or 1. Returns
+    // whether anything changed.
+    bool bringIntoRange();
+
+    // Whether a character may stand in a name: no control character, no DEL and no half of a
+    // surrogate pair.
+    static bool isNameCharacter(char16_t c);
+    // A name as the name entry gives it: only name characters, no blanks at either end, at most
+    // NAME_LENGTH characters.
+    static WString fitName(WStringView name);
 
     int32_t& counter(Counter c) { return counters[c].value; }
     int32_t counter(Counter c) const { return counters[c].value; }

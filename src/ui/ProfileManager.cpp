@@ -20,6 +20,7 @@ void packProfiles(ProfileManager& m) {
         if (m.profiles[from].name[0] == 0) continue;
         if (from == m.currentIndex) current = named;
         if (from != named) {
+            // Moved whole: a profile beyond the players list keeps every byte.
             std::memcpy(static_cast<void*>(&m.profiles[named]), &m.profiles[from], sizeof(ProfileData));
             moved = true;
         }
@@ -38,19 +39,18 @@ ProfileManager::ProfileManager() {
 }
 
 void ProfileManager::load() {
-    loadUserFile(getProfilesFileName(), getProductVersion(), this, sizeof(*this));
-    // Values from the file are brought into range before use.
-    if (currentIndex < 0 || currentIndex > 9) currentIndex = 0;
-    for (ProfileData& p : profiles) {
-        p.name[sizeof(p.name) - 1] = 0;
-        p.bHasSavedGame = p.bHasSavedGame ? 1 : 0;
-        p.hearts() = std::clamp(p.hearts(), 0, 99);
-        p.lives() = std::max(p.lives(), 0);
-        p.level() = std::max(p.level(), 0);
-        p.highestLevel() = std::max(p.highestLevel(), 0);
-        p.score() = std::max(p.score(), 0);
-    }
+    if (!loadUserFile(getProfilesFileName(), getProductVersion(), this, sizeof(*this))) return;
+    // A sealed file proves nothing about what it holds: anyone can seal any bytes. What the
+    // screens show is brought within what the game itself writes; the profiles beyond those the
+    // players list holds are kept as they are, for the file to carry on unchanged.
     packProfiles(*this);
+    const int shown = std::min(countProfiles(), SHOWN_PROFILES);
+    if (currentIndex < 0 || currentIndex >= std::max(shown, 1)) currentIndex = 0;
+    bool changed = false;
+    for (int i = 0; i < SHOWN_PROFILES; ++i) changed = profiles[i].bringIntoRange() || changed;
+    if (changed)
+        qelLog(u"ProfileManager::load", u"'%s' held profiles that the game does not write; they were brought into range.",
+               getProfilesPath());
 }
 
 bool ProfileManager::save() { return saveUserFile(getProfilesFileName(), getProductVersion(), this, sizeof(*this)); }
@@ -71,6 +71,8 @@ void ProfileManager::deleteProfile(int index) {
     for (int i = index; i < 9; ++i) profiles[i] = profiles[i + 1];
     // The last slot is freed, not left as a second copy of the profile before it.
     std::memset(static_cast<void*>(&profiles[9]), 0, sizeof(ProfileData));
+    // A profile the players list could not hold comes into it: it is shown from now on.
+    if (index < SHOWN_PROFILES) profiles[SHOWN_PROFILES - 1].bringIntoRange();
     if (index == currentIndex && profiles[currentIndex].name[0] == 0) currentIndex = 0;
 }
 

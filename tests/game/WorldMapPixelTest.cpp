@@ -5,16 +5,25 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ui/ContextManager.h"
 #include "game/GameGlobal.h"
 #include "ui/ProfileData.h"
+#include "ui/ProfileManager.h"
+#include "engine/FileManager.h"
+#include "engine/Product.h"
+#include "support/LegibilityCheck.h"
 #include "engine/Utilities.h"
 #include "game/GameController.h"
+#include "game/Hud.h"
 #include "game/WorldManager.h"
 #include "game/WorldMapButton.h"
 #include "game/WorldMapMarker.h"
@@ -90,6 +99,36 @@ TEST_F(WorldMapPixelTest, TheLineTheButtonsAndAHoveredTownsNameAreDrawnReadably)
     keepScreenshot("world-map-hovered-town");
     ASSERT_TRUE(town->bHover);
     EXPECT_GT(count(name.x, name.y, 50, 10, dark), darkBefore + 100);
+}
+
+// A forged but validly sealed ".pro" gives the player as many lives as a signed 32-bit count holds.
+// Read, the profile keeps at most the lives the game counts, and the map's bar shows them clear of
+// the heart beside them.
+TEST_F(WorldMapPixelTest, ForgedLivesLeaveTheBarReadable) {
+    std::vector<uint8_t> record(sizeof(ProfileManager), 0);
+    ProfileData forged = profile();
+    forged.lives() = INT32_MAX;
+    std::memcpy(record.data() + 4, &forged, sizeof(forged));
+    ASSERT_TRUE(FileManager::saveSignedFile(ProfileManager::getProfilesFolder(), ProfileManager::getProfilesFileName(), getProductVersion(),
+                                            record.data(), int(record.size())));
+    application->profileManager.load();
+    auto* map = new WorldManager();
+    stack->pushContext(map);
+    frames(3);
+    const TracedFrame f = traceFrame(graphics, [&] { drawFrameWith([&] { stack->draw(); }); });
+    pixels = f.shown;
+    keepScreenshot("world-map-forged-lives");
+    ASSERT_NE(map->pHud, nullptr);
+    const Renderable& heart = map->pHud->heartIcon;
+    ASSERT_NE(heart.pSkin, nullptr);
+    const float livesLeft = 400.0f - 200.0f;
+    const float heartLeft = 400.0f + heart.position.x - heart.pSkin->width / 2.0f;
+    const TracedText* lives = nullptr;
+    for (const TracedText& t : f.trace.texts)
+        if (std::abs(t.box.left - livesLeft) < 1.0f && t.box.top < 20.0f) lives = &t;
+    ASSERT_NE(lives, nullptr);
+    EXPECT_EQ(lives->text, u"99");
+    EXPECT_LE(lives->box.right, heartLeft);
 }
 
 TEST_F(WorldMapPixelTest, GameOverAndTheClosingStoryAreDrawnReadably) {

@@ -42,6 +42,10 @@
 #include "menus/ContextPlayers.h"
 #include "menus/ServerText.h"
 #include "ui/MenuItemButton.h"
+#include "ui/ProfileManager.h"
+#include "engine/FileManager.h"
+#include "engine/Product.h"
+#include "support/LegibilityCheck.h"
 
 namespace {
 
@@ -283,6 +287,60 @@ TEST_F(MenuPixelTest, LastEnteredHighScoreRowPulsesInAmber) {
         if (i == 3) EXPECT_GT(ambers, 30) << i;
         else EXPECT_LT(ambers, 5) << i;
     }
+}
+
+namespace {
+
+// The texts of the frame as a reader finds them, measured with the real fonts: those that run into
+// another text or item, or past the picture's edge (their contrast is read elsewhere).
+std::vector<std::string> crowdedTexts(const TracedFrame& f, QelGraphics* graphics, const char* screen) {
+    LegibilityRules rules;
+    rules.pixelsPerUnit = float(graphics->viewport.right - graphics->viewport.left) / float(graphics->layoutWidth);
+    std::vector<std::string> out;
+    for (const LegibilityFault& fault : checkLegibility(f.trace, f.frame(), rules).faults)
+        if (fault.kind != LegibilityFault::CONTRAST) out.push_back(fault.describe(screen, "en"));
+    return out;
+}
+
+}  // namespace
+
+// A forged ".pro" with ten named profiles (the list holds eight), wide names of 255 letters, the
+// current one the tenth: the list shows eight readable names, none under the buttons, and the
+// current profile is one of them.
+TEST_F(MenuPixelTest, ForgedProfilesFileListsEightNamesClearOfTheButtons) {
+    std::vector<uint8_t> record(sizeof(ProfileManager), 0);
+    const int32_t current = 9;
+    std::memcpy(record.data(), &current, 4);
+    for (int i = 0; i < 10; ++i) {
+        ProfileData p;
+        std::memset(p.name, 'W', 255);
+        p.name[0] = char('A' + i);
+        p.lives() = INT32_MAX;
+        std::memcpy(record.data() + 4 + size_t(i) * sizeof(ProfileData), &p, sizeof(p));
+    }
+    ASSERT_TRUE(FileManager::saveSignedFile(ProfileManager::getProfilesFolder(), ProfileManager::getProfilesFileName(), getProductVersion(),
+                                            record.data(), int(record.size())));
+    application->profileManager.load();
+    stack->pushContext(new ContextMain());
+    stack->pushContext(new ContextPlayers());
+    frames(3);
+    const TracedFrame f = traceFrame(graphics, [&] { drawFrameWith([&] { stack->draw(); }); });
+    pixels = f.shown;
+    keepScreenshot("players-forged");
+    for (const std::string& fault : crowdedTexts(f, graphics, "players")) ADD_FAILURE() << fault;
+    const TracedText* add = nullptr;
+    for (const TracedText& t : f.trace.texts)
+        if (t.text == AppText::text(u"ADDPLAYER")) add = &t;
+    ASSERT_NE(add, nullptr);
+    int names = 0;
+    for (const TracedText& t : f.trace.texts)
+        if (t.text.size() == 16 && t.text.substr(1) == WString(15, u'W')) {
+            ++names;
+            EXPECT_LT(t.text[0], u'I') << "only the first eight are listed";
+            EXPECT_LE(t.box.bottom, add->box.top) << utf8Of(t.text) << " reaches the buttons";
+        }
+    EXPECT_EQ(names, 8);
+    EXPECT_LT(application->profileManager.currentIndex, 8);
 }
 
 TEST_F(MenuPixelTest, OtherScreensDrawTheirTexts) {

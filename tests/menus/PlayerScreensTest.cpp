@@ -373,6 +373,41 @@ TEST_F(PlayerScreensTest, DeleteAfterYesMakesTheSuccessorCurrentWithoutAnnouncin
     }
 }
 
+// Ten named profiles from a file: the list holds eight rows, each can be chosen by a press or by
+// the keyboard, and nothing lies beyond the eighth row; the two after them are not drawn. Deleting
+// a listed profile brings the ninth into the list.
+TEST_F(PlayerScreensTest, TenProfilesFromAFileListTheFirstEight) {
+    for (int i = 0; i < 10; ++i) profiles().addProfile(format(u"P%d", i));
+    profiles().currentIndex = 9;
+    ASSERT_TRUE(profiles().save());
+    profiles().load();
+    ASSERT_EQ(profiles().countProfiles(), 10);
+    auto* screen = new ContextPlayers();
+    push(screen);
+    EXPECT_LT(profiles().currentIndex, 8);
+    const auto& texts = draw();
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(find(texts, format(u"P%d", i)) != nullptr, i < 8) << i;
+    for (int i = 0; i < 8; ++i) {
+        input()->touchList.deleteChildren();
+        pointAt(screen, 0, 135.0f - 30.0f * float(i));
+        press();
+        tick();
+        EXPECT_EQ(profiles().currentIndex, i);
+        EXPECT_NE(screen->pRows->getNavigationPoint(i).x, screen->pRows->endOfPoints().x) << i;
+    }
+    EXPECT_EQ(screen->pRows->getNavigationPoint(8).x, screen->pRows->endOfPoints().x);
+    // Where a ninth row would stand, above the buttons, a press chooses nothing.
+    input()->touchList.deleteChildren();
+    pointAt(screen, 0, -105.0f);
+    press();
+    tick();
+    EXPECT_EQ(profiles().currentIndex, 7);
+    input()->touchList.deleteChildren();
+    profiles().deleteProfile(0);
+    EXPECT_NE(find(draw(), u"P8"), nullptr);
+    EXPECT_EQ(find(draw(), u"P9"), nullptr);
+}
+
 TEST_F(PlayerScreensTest, DeleteAnsweredNoKeepsEveryProfile) {
     addProfiles({u"Ann", u"Bo"});
     auto* screen = new ContextPlayers();

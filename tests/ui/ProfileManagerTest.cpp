@@ -68,6 +68,20 @@ TEST(ProfileData, ScoreNeverGoesBelowZeroAndTheHundredthHeartGivesALife) {
     EXPECT_EQ(p.hearts(), 0);
 }
 
+// A life won beyond what the head-up display has room for is not counted, so a count at its
+// greatest never overflows; the hearts start again all the same.
+TEST(ProfileData, NoLifeIsCountedBeyondNinetyNine) {
+    ProfileData p;
+    p.lives() = 98;
+    for (int i = 0; i < 99; ++i) p.addHeart();
+    EXPECT_EQ(p.addHeart(), 0);
+    EXPECT_EQ(p.lives(), 99);
+    for (int i = 0; i < 99; ++i) p.addHeart();
+    EXPECT_EQ(p.addHeart(), 0);
+    EXPECT_EQ(p.lives(), 99);
+    EXPECT_EQ(p.hearts(), 0);
+}
+
 TEST(ProfileData, SavedGamePathCarriesTheIdInHex) {
     ProfileData a, b;
     EXPECT_NE(a.id, b.id);
