@@ -6,17 +6,82 @@
 #include <ctime>
 
 #include "ui/UserFiles.h"
+#include "engine/Logger.h"
 #include "engine/MD5Context.h"
 #include "engine/Product.h"
 #include "engine/Random.h"
+#include "engine/Utilities.h"
+#include "platform/InputCodes.h"
 
 namespace {
 
-void clampInt(int32_t& v, int32_t lo, int32_t hi) { v = std::clamp(v, lo, hi); }
-void clampBool(uint8_t& v) { v = v ? 1 : 0; }
+using Record = GameConfigurationRecord;
+
+// The whole-number settings and the values their uses take.
+struct IntSetting {
+    const char16_t* name;
+    int32_t Record::*field;
+    int32_t lowest, highest;
+};
+constexpr IntSetting kIntSettings[] = {
+    {u"detailLevel", &Record::detailLevel, 0, 1},
+    {u"maxFramesPerSecond", &Record::maxFramesPerSecond, 25, 125},
+    {u"soundQuality", &Record::soundQuality, 0, 2},
+    {u"soundVolume", &Record::soundVolume, 0, 24},
+    {u"musicVolume", &Record::musicVolume, 0, 24},
+    {u"countryIndex", &Record::countryIndex, 0, 240},
+};
+
+// The byte flags: 0 or 1.
+struct FlagSetting {
+    const char16_t* name;
+    uint8_t Record::*field;
+};
+constexpr FlagSetting kFlagSettings[] = {
+    {u"bFullScreen", &Record::bFullScreen},         {u"bAllowLetterbox", &Record::bAllowLetterbox},
+    {u"bBilinearFilter", &Record::bBilinearFilter}, {u"bUseVSync", &Record::bUseVSync},
+    {u"bShowFps", &Record::bShowFps},               {u"bInGameMusic", &Record::bInGameMusic},
+    {u"bMuteAudio", &Record::bMuteAudio},           {u"bAllowCheats", &Record::bAllowCheats},
+    {u"bTutorial", &Record::bTutorial},             {u"bColorBlind", &Record::bColorBlind},
+    {u"bSwapMouse", &Record::bSwapMouse},           {u"bColorizeMouse", &Record::bColorizeMouse},
+    {u"bOnlineConfigured", &Record::bOnlineConfigured}, {u"bPlayerNameRequested", &Record::bPlayerNameRequested},
+};
+
 template <size_t N>
 void terminate(char (&text)[N]) {
     text[N - 1] = 0;
+}
+
+// Every setting's default; the high-score table is left as it is.
+void setDefaultSettings(Record& r) {
+    setFixedText32(r.product, getProductName());
+    setFixedText16(r.version, getProductVersion());
+    r.countryCode[0] = r.countryCode[1] = '-';
+    r.detailLevel = 1;
+    r.maxFramesPerSecond = 100;
+    r.bFullScreen = 1;
+    r.bAllowLetterbox = 1;
+    r.bBilinearFilter = 1;
+    r.bUseVSync = 0;
+    r.bShowFps = 0;
+    r.soundQuality = 1;
+    r.soundVolume = 24;
+    r.musicVolume = 15;
+    r.bInGameMusic = 1;
+    r.bMuteAudio = 0;
+    r.bAllowCheats = 0;
+    r.bTutorial = 1;
+    r.bColorBlind = 0;
+    r.bSwapMouse = 0;
+    r.bColorizeMouse = 1;
+    r.bOnlineConfigured = 0;
+    r.masterServer.family = 2;
+    r.countryIndex = 0;
+    r.countryDirection[0] = r.countryDirection[1] = 0.0f;
+    r.countryDirection[2] = -1.0f;
+    static const int32_t bindings[6][2] = {{203, 258}, {205, 259}, {200, 256}, {208, 257}, {57, 272}, {28, 273}};
+    std::memcpy(r.keyBindings, bindings, sizeof(bindings));
+    r.bPlayerNameRequested = 1;
 }
 
 }  // namespace
@@ -28,35 +93,8 @@ GameConfiguration::GameConfiguration() : GameConfigurationRecord() {
 
 void GameConfiguration::setDefaults() {
     std::memset(static_cast<GameConfigurationRecord*>(this), 0, sizeof(GameConfigurationRecord));
-    setFixedText32(product, getProductName());
-    setFixedText16(version, getProductVersion());
-    countryCode[0] = countryCode[1] = '-';
+    setDefaultSettings(*this);
     resetHighScores();
-    detailLevel = 1;
-    maxFramesPerSecond = 100;
-    bFullScreen = 1;
-    bAllowLetterbox = 1;
-    bBilinearFilter = 1;
-    bUseVSync = 0;
-    bShowFps = 0;
-    soundQuality = 1;
-    soundVolume = 24;
-    musicVolume = 15;
-    bInGameMusic = 1;
-    bMuteAudio = 0;
-    bAllowCheats = 0;
-    bTutorial = 1;
-    bColorBlind = 0;
-    bSwapMouse = 0;
-    bColorizeMouse = 1;
-    bOnlineConfigured = 0;
-    masterServer.family = 2;
-    countryIndex = 0;
-    countryDirection[0] = countryDirection[1] = 0.0f;
-    countryDirection[2] = -1.0f;
-    static const int32_t bindings[6][2] = {{203, 258}, {205, 259}, {200, 256}, {208, 257}, {57, 272}, {28, 273}};
-    std::memcpy(keyBindings, bindings, sizeof(bindings));
-    bPlayerNameRequested = 1;
 }
 
 void GameConfiguration::resetHighScores() {
@@ -96,36 +134,63 @@ int GameConfiguration::addHighScore(int score, int level, bool bSeal, WStringVie
     return i;
 }
 
-void GameConfiguration::clampValues() {
+WString GameConfiguration::replaceUnusableSettings() {
     terminate(product);
     terminate(version);
     terminate(reservedText);
     countryCode[2] = countryCode[3] = 0;
-    for (HIGHSCOREENTRY& row : highScores) {
-        terminate(row.name);
-        row.score = std::max(row.score, 0);
-        row.level = std::max(row.level, 0);
+    Record defaults{};
+    setDefaultSettings(defaults);
+    WString replaced;
+    auto note = [&replaced](const WString& what) { replaced += (replaced.empty() ? u"" : u", ") + what; };
+    for (const IntSetting& s : kIntSettings) {
+        int32_t& value = this->*s.field;
+        if (value >= s.lowest && value <= s.highest) continue;
+        note(format(u"%s %d", s.name, value));
+        value = defaults.*s.field;
     }
-    clampInt(detailLevel, 0, 1);
-    clampInt(maxFramesPerSecond, 25, 125);
-    for (uint8_t* flag : {&bFullScreen, &bAllowLetterbox, &bBilinearFilter, &bUseVSync, &bShowFps, &bInGameMusic, &bMuteAudio,
-                          &bAllowCheats, &bTutorial, &bColorBlind, &bSwapMouse, &bColorizeMouse, &bOnlineConfigured, &bPlayerNameRequested})
-        clampBool(*flag);
-    clampInt(soundQuality, 0, 2);
-    clampInt(soundVolume, 0, 24);
-    clampInt(musicVolume, 0, 24);
-    clampInt(countryIndex, 0, 240);
-    if (!std::isfinite(countryDirection[0]) || !std::isfinite(countryDirection[1]) || !std::isfinite(countryDirection[2])) {
-        countryDirection[0] = countryDirection[1] = 0.0f;
-        countryDirection[2] = -1.0f;
+    for (const FlagSetting& s : kFlagSettings) {
+        uint8_t& value = this->*s.field;
+        if (value <= 1) continue;
+        note(format(u"%s %d", s.name, int(value)));
+        value = defaults.*s.field;
     }
-    for (auto& pair : keyBindings)
-        for (int32_t& key : pair) clampInt(key, 0, 455);
+    // A direction on the globe, as the country picker writes it.
+    bool direction = true;
+    for (const float v : countryDirection) direction = direction && std::isfinite(v) && std::fabs(v) <= 1.0f;
+    if (!direction) {
+        note(format(u"countryDirection (%g, %g, %g)", double(countryDirection[0]), double(countryDirection[1]),
+                    double(countryDirection[2])));
+        std::memcpy(countryDirection, defaults.countryDirection, sizeof(countryDirection));
+    }
+    for (int pair = 0; pair < 6; ++pair)
+        for (int k = 0; k < 2; ++k) {
+            int32_t& key = keyBindings[pair][k];
+            if (key >= 0 && key < INPUT_KEY_COUNT) continue;
+            note(format(u"keyBindings[%d][%d] %d", pair, k, key));
+            key = defaults.keyBindings[pair][k];
+        }
+    return replaced;
 }
 
 void GameConfiguration::load() {
-    loadUserFile(getConfigurationFileName(), getProductVersion(), static_cast<GameConfigurationRecord*>(this), sizeof(GameConfigurationRecord));
-    clampValues();
+    const bool loaded =
+        loadUserFile(getConfigurationFileName(), getProductVersion(), static_cast<GameConfigurationRecord*>(this), sizeof(GameConfigurationRecord));
+    if (loaded) {
+        // A sealed file proves nothing about what it holds: anyone can seal any bytes.
+        const WString path = getUserDataFolder() + getConfigurationFileName();
+        const WString replaced = replaceUnusableSettings();
+        if (!replaced.empty()) {
+            const WString message = format(u"'%s' holds settings the game cannot use (%s); their defaults are used instead.", path, replaced);
+            qelLogText(u"GameConfiguration::load", message);
+            writeStandardErrorOnce(message, message);
+        }
+        for (HIGHSCOREENTRY& row : highScores) {
+            terminate(row.name);
+            row.score = std::max(row.score, 0);
+            row.level = std::max(row.level, 0);
+        }
+    }
     if (installationId == 0) {
         const uint32_t low = randomNext();
         const uint32_t high = randomNext();

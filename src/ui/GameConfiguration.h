@@ -80,12 +80,15 @@ public:
     // Enters a finished game; returns its row 0..9, or -1 when it did not make the table.
     int addHighScore(int score, int level, bool bSeal, WStringView name);
     // Reads ".hst"; a damaged or foreign file is renamed aside with ".bad" and the defaults stay;
-    // a file that exists but cannot be read is left alone and not overwritten in this run.
+    // a file that exists but cannot be read is left alone and not overwritten in this run. Settings
+    // that cannot be used take their defaults (logged, and said once on standard error).
     void load();
     // Writes ".hst"; false (reported with the reason, the old file intact) when it cannot.
     bool save();
-    // Brings every value read from a file into its valid range.
-    void clampValues();
+    // Gives every setting read from a file that is not finite or lies outside what its use takes
+    // its default; returns those settings with the values they had ("soundVolume 90, ..."), empty
+    // when there were none. The texts are cut at their fields' ends.
+    WString replaceUnusableSettings();
 
     static WString getConfigurationFileName();
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <string>
 
 #include "ui/GameConfiguration.h"
@@ -211,30 +214,100 @@ TEST_F(GameConfigurationTest, MissingFileLeavesNoBadFile) {
     EXPECT_EQ(c.musicVolume, 15);
 }
 
-TEST_F(GameConfigurationTest, ValuesFromTheFileAreClampedBeforeUse) {
+// Each number a forged (validly sealed) file can hold that its use cannot take: the setting takes
+// its default, standard error names it and its value once (however often the file is read), and
+// the next save writes the default, not the value read. Every other setting, usable values at the
+// ends of their ranges among them, is read as it was stored.
+TEST_F(GameConfigurationTest, UnusableSettingsTakeTheirDefaultsAndAreSaidOnce) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    using R = GameConfigurationRecord;
+    struct Case {
+        const char* said;
+        // Puts the unusable value in; then its default.
+        std::function<void(R&)> spoil, restore;
+    };
+    auto intCase = [](const char* said, int32_t R::*field, int32_t value, int32_t fallback) {
+        return Case{said, [=](R& r) { r.*field = value; }, [=](R& r) { r.*field = fallback; }};
+    };
+    auto flagCase = [](const char* said, uint8_t R::*field, uint8_t value, uint8_t fallback) {
+        return Case{said, [=](R& r) { r.*field = value; }, [=](R& r) { r.*field = fallback; }};
+    };
+    auto keyCase = [](const char* said, int pair, int k, int32_t value, int32_t fallback) {
+        return Case{said, [=](R& r) { r.keyBindings[pair][k] = value; }, [=](R& r) { r.keyBindings[pair][k] = fallback; }};
+    };
+    auto directionCase = [](const char* said, float x, float y, float z) {
+        return Case{said,
+                    [=](R& r) {
+                        r.countryDirection[0] = x;
+                        r.countryDirection[1] = y;
+                        r.countryDirection[2] = z;
+                    },
+                    [](R& r) {
+                        r.countryDirection[0] = r.countryDirection[1] = 0.0f;
+                        r.countryDirection[2] = -1.0f;
+                    }};
+    };
+    const Case cases[] = {
+        intCase("detailLevel 5", &R::detailLevel, 5, 1),
+        intCase("detailLevel -1", &R::detailLevel, -1, 1),
+        intCase("maxFramesPerSecond 0", &R::maxFramesPerSecond, 0, 100),
+        intCase("maxFramesPerSecond 2147483647", &R::maxFramesPerSecond, INT32_MAX, 100),
+        intCase("soundQuality 7", &R::soundQuality, 7, 1),
+        intCase("soundVolume 90", &R::soundVolume, 90, 24),
+        intCase("musicVolume -4", &R::musicVolume, -4, 15),
+        intCase("musicVolume -2147483648", &R::musicVolume, INT32_MIN, 15),
+        intCase("countryIndex 999", &R::countryIndex, 999, 0),
+        flagCase("bFullScreen 2", &R::bFullScreen, 2, 1),
+        flagCase("bMuteAudio 200", &R::bMuteAudio, 200, 0),
+        flagCase("bPlayerNameRequested 255", &R::bPlayerNameRequested, 255, 1),
+        keyCase("keyBindings[4][0] 100000", 4, 0, 100000, 57),
+        keyCase("keyBindings[0][1] -1", 0, 1, -1, 258),
+        keyCase("keyBindings[5][1] 456", 5, 1, 456, 273),
+        directionCase("countryDirection (nan, 0, -1)", nan, 0.0f, -1.0f),
+        directionCase("countryDirection (0, inf, 0)", 0.0f, inf, 0.0f),
+        directionCase("countryDirection (0, 0, 1e+30)", 0.0f, 0.0f, 1e30f),
+    };
+    // Usable values away from the defaults, at the ends of their ranges.
+    R usable;
     {
         GameConfiguration c;
-        c.soundVolume = 90;
-        c.musicVolume = -4;
-        c.soundQuality = 7;
-        c.maxFramesPerSecond = 0;
-        c.detailLevel = 5;
-        c.countryIndex = 999;
-        c.keyBindings[4][0] = 100000;
-        c.bMuteAudio = 200;
-        std::memset(c.highScores[0].name, 'z', 256);
-        c.highScores[1].score = -50;
-        c.save();
+        c.detailLevel = 0;
+        c.maxFramesPerSecond = 125;
+        c.soundQuality = 0;
+        c.soundVolume = 0;
+        c.musicVolume = 24;
+        c.countryIndex = 240;
+        c.bFullScreen = 0;
+        c.bMuteAudio = 1;
+        c.keyBindings[1][0] = 455;
+        c.keyBindings[1][1] = 0;
+        c.countryDirection[0] = 1.0f;
+        c.countryDirection[2] = 0.0f;
+        usable = c;
     }
-    GameConfiguration c;
-    EXPECT_EQ(c.soundVolume, 24);
-    EXPECT_EQ(c.musicVolume, 0);
-    EXPECT_EQ(c.soundQuality, 2);
-    EXPECT_EQ(c.maxFramesPerSecond, 25);
-    EXPECT_EQ(c.detailLevel, 1);
-    EXPECT_EQ(c.countryIndex, 240);
-    EXPECT_EQ(c.keyBindings[4][0], 455);
-    EXPECT_EQ(c.bMuteAudio, 1);
-    EXPECT_EQ(std::strlen(c.highScores[0].name), 255u);
-    EXPECT_EQ(c.highScores[1].score, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        R forged = usable, expected = usable;
+        c.spoil(forged);
+        c.restore(expected);
+        ASSERT_TRUE(FileManager::saveSignedFile(getUserDataFolder(), GameConfiguration::getConfigurationFileName(), getProductVersion(),
+                                                &forged, sizeof(forged)));
+        testing::internal::CaptureStderr();
+        GameConfiguration first;
+        GameConfiguration second;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::memcmp(static_cast<R*>(&first), &expected, sizeof(R)), 0);
+        EXPECT_EQ(std::memcmp(static_cast<R*>(&second), &expected, sizeof(R)), 0);
+        size_t said = 0;
+        for (size_t at = err.find(c.said); at != std::string::npos; at = err.find(c.said, at + 1)) ++said;
+        EXPECT_EQ(said, 1u) << err;
+        EXPECT_NE(err.find(hstPath()), std::string::npos) << err;
+        // Never written back: the next save holds the default.
+        ASSERT_TRUE(first.save());
+        R stored;
+        ASSERT_TRUE(FileManager::loadSignedFile(getUserDataFolder(), GameConfiguration::getConfigurationFileName(), getProductVersion(),
+                                                &stored, sizeof(stored)));
+        EXPECT_EQ(std::memcmp(&stored, &expected, sizeof(R)), 0);
+    }
 }
