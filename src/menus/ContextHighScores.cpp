@@ -1,5 +1,6 @@
 #include "menus/ContextHighScores.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -18,6 +19,11 @@
 namespace {
 // Levels per stage, in stage order.
 constexpr int STAGE_LEVELS[15] = {4, 4, 4, 5, 5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8};
+constexpr int NAME_FLAGS = 0x202;
+constexpr int NUMBER_FLAGS = 0x8;
+constexpr float NAME_X = -320.0f;
+constexpr float LEVEL_X = 160.0f;
+constexpr float SCORE_X = 320.0f;
 constexpr uint32_t PULSE_DARK = 0xFF806000;
 constexpr uint32_t PULSE_BRIGHT = 0xFFFFC000;
 }  // namespace
@@ -69,6 +75,12 @@ WString ContextHighScores::nameText(const HIGHSCOREENTRY& row) {
     return name.empty() ? WString(u"...") : name;
 }
 
+float ContextHighScores::nameColumnEnd(FontQuad* font) {
+    float widest = 0.0f;
+    for (int i = 0; i < LEVEL_COUNT; ++i) widest = std::max(widest, FontAccess::textWidth(font, levelText(i), NUMBER_FLAGS));
+    return LEVEL_X - widest - COLUMN_GAP;
+}
+
 uint32_t ContextHighScores::rowColour(int row, int lastRow, double t) {
     if (row != lastRow) return 0xFFFFFFFF;
     const float f = float(0.5 + 0.5 * std::sin(16.0 * t));
@@ -88,22 +100,29 @@ void ContextHighScores::renderContents() {
     if (!game) return;
     FontQuad* font = game->pFontMediumOutline;
     Renderable at;
-    auto place = [&](float x, float y, uint32_t colour) {
+    auto place = [&](float x, float y, uint32_t colour, float widthScale = 1.0f) {
         at.position = Vector3(x, y, 0.0f);
+        at.scale = Vector3(widthScale, 1.0f, 1.0f);
         at.color = colour;
         at.updateXform();
     };
+    // Each text within its column: a name wider than the space left of the levels, or a score
+    // wider than the space right of them, is drawn narrower.
+    const float nameWidth = nameColumnEnd(font) - NAME_X - OutlinedText::RIM;
+    const float scoreWidth = SCORE_X - LEVEL_X - COLUMN_GAP;
     for (int i = 0; i < 10; ++i) {
         const HIGHSCOREENTRY& row = game->gameConfiguration.highScores[i];
         const float y = rowY(i);
         const uint32_t colour = rowColour(i, game->lastHighScoreRow, totalTime);
         // Names can hold any character: they go through the system font, which has no outline of
         // its own.
-        place(-320.0f, y, colour);
-        OutlinedText::draw(font, &at, 0x202, nameText(row));
-        place(160.0f, y, colour);
-        FontAccess::drawAligned(font, &at, 0x8, levelText(row.level));
-        place(320.0f, y, colour);
-        FontAccess::drawAligned(font, &at, 0x8, formatThousands(row.score));
+        const WString name = nameText(row);
+        place(NAME_X, y, colour, fitScale(FontAccess::textWidth(font, name, NAME_FLAGS), nameWidth));
+        OutlinedText::draw(font, &at, NAME_FLAGS, name);
+        place(LEVEL_X, y, colour);
+        FontAccess::drawAligned(font, &at, NUMBER_FLAGS, levelText(row.level));
+        const WString score = formatThousands(row.score);
+        place(SCORE_X, y, colour, fitScale(FontAccess::textWidth(font, score, NUMBER_FLAGS), scoreWidth));
+        FontAccess::drawAligned(font, &at, NUMBER_FLAGS, score);
     }
 }

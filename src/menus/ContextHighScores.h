@@ -5,17 +5,21 @@
 #include <cstdint>
 
 #include "ui/ContextMenu.h"
+#include "ui/HighScoreEntry.h"
 #include "engine/Text.h"
 
 class MenuItemButton;
 class MenuItemClose;
 class BackingPanel;
 class TextLabel;
-struct HIGHSCOREENTRY;
+class FontQuad;
 
 class ContextHighScores : public ContextMenu {
 public:
-    static constexpr int LEVEL_COUNT = 90;
+    static constexpr int LEVEL_COUNT = HIGHSCORE_LEVEL_COUNT;
+    // Free space between the name column and the widest level text, and between the level and
+    // score columns.
+    static constexpr float COLUMN_GAP = 12.0f;
 
     ContextHighScores();
 
@@ -34,6 +38,11 @@ public:
     static uint32_t rowColour(int row, int lastRow, double t);
     // Height of row i.
     static float rowY(int row) { return 135.0f - 25.0f * float(row); }
+    // The right end of the name column: left of the widest level text in the font, so that no name
+    // runs into a level.
+    static float nameColumnEnd(FontQuad* font);
+    // The horizontal scale that fits a text of this width into the width given (1 when it fits).
+    static float fitScale(float textWidth, float width) { return textWidth > width ? width / textWidth : 1.0f; }
 
     TextLabel* pTitle;
     // Under the table.

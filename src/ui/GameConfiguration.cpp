@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "ui/ProfileData.h"
 #include "ui/UserFiles.h"
 #include "engine/Logger.h"
 #include "engine/MD5Context.h"
@@ -173,6 +174,33 @@ WString GameConfiguration::replaceUnusableSettings() {
     return replaced;
 }
 
+bool GameConfiguration::bringScoresIntoRange() {
+    bool changed = false;
+    for (HIGHSCOREENTRY& row : highScores) {
+        const HIGHSCOREENTRY before = row;
+        terminate(row.name);
+        const WString fitted = ProfileData::fitName(utf8ToWide(row.name));
+        if (wideToUtf8(fitted) != row.name) {
+            std::memset(row.name, 0, sizeof(row.name));
+            setFixedText256(row.name, fitted);
+        }
+        row.level = std::clamp(row.level, 0, HIGHSCORE_LEVEL_COUNT - 1);
+        row.score = std::max(row.score, 0);
+        if (std::memcmp(&before, &row, sizeof(row)) == 0) continue;
+        // The seal it came with does not vouch for the row as it is now.
+        std::memset(row.seal, 0, sizeof(row.seal));
+        row.seal[0] = 1;
+        changed = true;
+    }
+    // Best first, as the game keeps them; rows of equal score keep their order.
+    HIGHSCOREENTRY* rows = highScores;
+    if (!std::is_sorted(rows, rows + 10, [](const HIGHSCOREENTRY& a, const HIGHSCOREENTRY& b) { return a.score > b.score; })) {
+        std::stable_sort(rows, rows + 10, [](const HIGHSCOREENTRY& a, const HIGHSCOREENTRY& b) { return a.score > b.score; });
+        changed = true;
+    }
+    return changed;
+}
+
 void GameConfiguration::load() {
     const bool loaded =
         loadUserFile(getConfigurationFileName(), getProductVersion(), static_cast<GameConfigurationRecord*>(this), sizeof(GameConfigurationRecord));
@@ -185,11 +213,9 @@ void GameConfiguration::load() {
             qelLogText(u"GameConfiguration::load", message);
             writeStandardErrorOnce(message, message);
         }
-        for (HIGHSCOREENTRY& row : highScores) {
-            terminate(row.name);
-            row.score = std::max(row.score, 0);
-            row.level = std::max(row.level, 0);
-        }
+        if (bringScoresIntoRange())
+            qelLog(u"GameConfiguration::load", u"'%s' held high-score rows that the game does not write; they were brought into range.",
+                   path);
     }
     if (installationId == 0) {
         const uint32_t low = randomNext();

@@ -81,7 +81,8 @@ public:
     int addHighScore(int score, int level, bool bSeal, WStringView name);
     // Reads ".hst"; a damaged or foreign file is renamed aside with ".bad" and the defaults stay;
     // a file that exists but cannot be read is left alone and not overwritten in this run. Settings
-    // that cannot be used take their defaults (logged, and said once on standard error).
+    // that cannot be used take their defaults (logged, and said once on standard error), and the
+    // table is brought into range.
     void load();
     // Writes ".hst"; false (reported with the reason, the old file intact) when it cannot.
     bool save();
@@ -89,6 +90,10 @@ public:
     // its default; returns those settings with the values they had ("soundVolume 90, ..."), empty
     // when there were none. The texts are cut at their fields' ends.
     WString replaceUnusableSettings();
+    // Brings the high-score rows read from a file within what the game writes: names as a player's
+    // name can be, levels within the high-score screen's table, no score below 0, and the rows in
+    // order, best first. A changed row is marked unsealed. Returns whether anything changed.
+    bool bringScoresIntoRange();
 
     static WString getConfigurationFileName();
 

@@ -22,3 +22,6 @@ static_assert(offsetof(HIGHSCOREENTRY, time) == 280);
 
 // The salt of the score seals (also sealing the score upload).
 constexpr uint32_t kScoreSealSalt = 0x5e9c41a7u;
+
+// The levels a row can name: the high-score screen's table of stages and levels.
+constexpr int HIGHSCORE_LEVEL_COUNT = 90;

@@ -17,6 +17,9 @@
 #include "ui/MenuItemClose.h"
 #include "ui/MenuItemLink.h"
 #include "ui/TextLabel.h"
+#include "ui/DrawnTextBoxes.h"
+#include "ui/FontAccess.h"
+#include "menus/OutlinedText.h"
 #include "menus/ContextHighScoreOptions.h"
 #include "menus/ContextHighScores.h"
 #include "support/FakePageOpener.h"
@@ -133,6 +136,37 @@ TEST_F(HighScoresTest, RowsShowNameLevelAndGroupedScore) {
         EXPECT_EQ(row.back().flags, 0x8);
         EXPECT_FLOAT_EQ(row[0].y, 135.0f - 25.0f * float(c.row));
     }
+}
+
+// In a font wider than the game's own, a name of sixteen characters and a score as high as a
+// 32-bit count goes are wider than their columns: each is drawn narrower, the name ending left of
+// the widest level text and the score beginning right of the levels. Texts that fit keep their
+// width.
+TEST_F(HighScoresTest, TextsWiderThanTheirColumnsAreDrawnNarrower) {
+    setRow(0, "ABCDEFGHIJKLMNOP", 89, 2147483647);
+    setRow(1, "Bo", 0, 5);
+    push(new ContextHighScores());
+    FontAccess::widthHook = [](FontQuad*, WStringView text) { return 25.0f * float(text.size()); };
+    DrawnTextBoxes boxes;
+    stack->draw();
+    // The last drawing of each text: a name's rim is drawn before it.
+    auto last = [&](WStringView text) {
+        const DrawnBox* found = nullptr;
+        for (const DrawnBox& d : boxes.drawn)
+            if (d.text == text) found = &d;
+        return found;
+    };
+    const DrawnBox* name = last(u"ABCDEFGHIJKLMNOP");
+    const DrawnBox* level = last(u"Level 15-8");
+    const DrawnBox* score = last(u"2,147,483,647");
+    const DrawnBox* shortName = last(u"Bo");
+    ASSERT_TRUE(name && level && score && shortName);
+    EXPECT_FLOAT_EQ(name->box.left, -320.0f);
+    EXPECT_LE(name->box.right + OutlinedText::RIM, level->box.left);
+    EXPECT_GT(name->box.right - name->box.left, 100.0f);
+    EXPECT_LE(score->box.right, 320.0f);
+    EXPECT_GE(score->box.left, level->box.right);
+    EXPECT_FLOAT_EQ(shortName->box.right - shortName->box.left, 50.0f);
 }
 
 TEST_F(HighScoresTest, NamesHaveADarkRimBeneathThem) {

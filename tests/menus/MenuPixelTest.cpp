@@ -304,6 +304,50 @@ std::vector<std::string> crowdedTexts(const TracedFrame& f, QelGraphics* graphic
 
 }  // namespace
 
+// A forged but validly sealed ".hst": names of 255 wide letters, a score as high as a 32-bit count
+// goes, a level no game reaches, the rows out of order. Read as the game starts, the table shows
+// every name, level and score within its column, inside the picture, and the rows best first.
+TEST_F(MenuPixelTest, ForgedHighScoresStayWithinTheirColumns) {
+    GameConfigurationRecord forged = application->gameConfiguration;
+    const int scores[10] = {5000, 2147483647, 120000, 7, 999999, 64000, 1234567, 0, 88888, 300};
+    for (int i = 0; i < 10; ++i) {
+        HIGHSCOREENTRY& row = forged.highScores[i];
+        std::memset(&row, 0, sizeof(row));
+        std::memset(row.name, i % 2 ? 'W' : 'M', 255);
+        row.level = i == 4 ? 100000 : 80 + i;
+        row.score = scores[i];
+        GameConfiguration::computeSeal(row, row.seal);
+    }
+    ASSERT_TRUE(FileManager::saveSignedFile(getUserDataFolder(), GameConfiguration::getConfigurationFileName(), getProductVersion(), &forged,
+                                            sizeof(forged)));
+    application->gameConfiguration.setDefaults();
+    application->gameConfiguration.load();
+    stack->pushContext(new ContextHighScores());
+    frames(3);
+    const TracedFrame f = traceFrame(graphics, [&] { drawFrameWith([&] { stack->draw(); }); });
+    pixels = f.shown;
+    keepScreenshot("high-scores-forged");
+    for (const std::string& fault : crowdedTexts(f, graphics, "high-scores")) ADD_FAILURE() << fault;
+    // Each row's name, level and score, left to right with room between them, best row first.
+    std::vector<const TracedText*> scoresTopDown;
+    for (int i = 0; i < 10; ++i) {
+        std::vector<const TracedText*> row;
+        for (const TracedText& t : f.trace.texts) {
+            const float y = 240.0f - ContextHighScores::rowY(i);
+            if (t.box.top <= y + 2.0f && t.box.top >= y - 2.0f && (t.colour >> 24) == 0xFF) row.push_back(&t);
+        }
+        std::sort(row.begin(), row.end(), [](const TracedText* a, const TracedText* b) { return a->box.left < b->box.left; });
+        ASSERT_EQ(row.size(), 3u) << i;
+        EXPECT_LE(row[0]->box.right + 8.0f, row[1]->box.left) << utf8Of(row[0]->text) << " / " << utf8Of(row[1]->text);
+        EXPECT_LE(row[1]->box.right + 8.0f, row[2]->box.left) << utf8Of(row[1]->text) << " / " << utf8Of(row[2]->text);
+        EXPECT_GE(row[0]->box.left, 0.0f);
+        EXPECT_LE(row[2]->box.right, float(width));
+        scoresTopDown.push_back(row[2]);
+    }
+    EXPECT_EQ(scoresTopDown.front()->text, u"2,147,483,647");
+    EXPECT_EQ(scoresTopDown.back()->text, u"0");
+}
+
 // A forged ".pro" with ten named profiles (the list holds eight), wide names of 255 letters, the
 // current one the tenth: the list shows eight readable names, none under the buttons, and the
 // current profile is one of them.

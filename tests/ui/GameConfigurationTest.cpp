@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "ui/GameConfiguration.h"
 #include "ui/ProfileManager.h"
@@ -309,5 +310,100 @@ TEST_F(GameConfigurationTest, UnusableSettingsTakeTheirDefaultsAndAreSaidOnce) {
         ASSERT_TRUE(FileManager::loadSignedFile(getUserDataFolder(), GameConfiguration::getConfigurationFileName(), getProductVersion(),
                                                 &stored, sizeof(stored)));
         EXPECT_EQ(std::memcmp(&stored, &expected, sizeof(R)), 0);
+    }
+}
+
+namespace {
+
+// Writes a validly sealed ".hst" whose table holds the rows given, the rest of the record valid.
+void writeTable(const std::vector<HIGHSCOREENTRY>& rows) {
+    GameConfigurationRecord record;
+    {
+        GameConfiguration c;
+        record = c;
+    }
+    for (size_t i = 0; i < rows.size(); ++i) record.highScores[i] = rows[i];
+    ASSERT_TRUE(FileManager::saveSignedFile(getUserDataFolder(), GameConfiguration::getConfigurationFileName(), getProductVersion(),
+                                            &record, sizeof(record)));
+}
+
+HIGHSCOREENTRY row(const std::string& nameBytes, int level, int score, bool sealed) {
+    HIGHSCOREENTRY r{};
+    std::memcpy(r.name, nameBytes.data(), std::min(nameBytes.size(), sizeof(r.name)));
+    r.level = level;
+    r.score = score;
+    r.time = 1700000000;
+    if (sealed) GameConfiguration::computeSeal(r, r.seal);
+    else r.seal[0] = 1;
+    return r;
+}
+
+bool unsealedMark(const HIGHSCOREENTRY& r) {
+    const uint8_t mark[16] = {1};
+    return std::memcmp(r.seal, mark, 16) == 0;
+}
+
+}  // namespace
+
+// A forged table: names of any length and bytes, levels and scores outside what a game reaches,
+// rows out of order. Read, it holds what the game itself could have written: names as a player's
+// name can be (at most sixteen characters, no control characters or halves of surrogate pairs, no
+// blanks at the ends), levels the high-score screen can name, no score below 0, the best row first.
+// A row that was changed no longer carries a seal that would vouch for it; an unchanged row keeps
+// its own.
+TEST_F(GameConfigurationTest, ForgedRowsAreBroughtWithinWhatTheGameWrites) {
+    struct Case {
+        const char* what;
+        HIGHSCOREENTRY forged;
+        const char16_t* name;
+        int level, score;
+        bool changed;
+    };
+    std::string longest(255, 'W');
+    std::string unterminated(256, 'x');
+    const Case cases[] = {
+        {"a name of 255 bytes", row(longest, 3, 90000, true), u"WWWWWWWWWWWWWWWW", 3, 90000, true},
+        {"a name without its terminator", row(unterminated, 3, 80000, true), u"xxxxxxxxxxxxxxxx", 3, 80000, true},
+        {"control characters", row("\x01" "A\tn\x1bn\x7f", 3, 70000, true), u"Ann", 3, 70000, true},
+        {"blanks around the name", row("   Bo   ", 3, 60000, true), u"Bo", 3, 60000, true},
+        {"an overlong encoding of a control", row("C\xc0\x81y", 3, 50000, true), u"Cy", 3, 50000, true},
+        {"a lone surrogate", row("D\xed\xa0\x80i", 3, 40000, true), u"Di", 3, 40000, true},
+        {"a level below the table", row("Ed", -5, 30000, true), u"Ed", 0, 30000, true},
+        {"a level beyond the table", row("Flo", 1000, 20000, true), u"Flo", 89, 20000, true},
+        {"a negative score", row("Gus", 4, -50, true), u"Gus", 4, 0, true},
+        {"a sealed row as the game writes it", row("Hal \xc3\xa9", 89, 10000, true), u"Hal \u00e9", 89, 10000, false},
+    };
+    // Rows as the game writes them are read as they are, seal and all.
+    const Case kept[] = {
+        {"the longest name the game writes", row("ABCDEFGHIJKLMNOP", 0, 9000, true), u"ABCDEFGHIJKLMNOP", 0, 9000, false},
+        {"an unnamed player's row", row("", 82, 8000, false), u"", 82, 8000, false},
+    };
+    std::vector<HIGHSCOREENTRY> rows;
+    for (const Case& c : cases) rows.push_back(c.forged);
+    writeTable(rows);
+    GameConfiguration config;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const HIGHSCOREENTRY* found = nullptr;
+        for (const HIGHSCOREENTRY& r : config.highScores)
+            if (r.time == c.forged.time && utf8ToWide(r.name) == c.name && r.score == c.score) found = &r;
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->level, c.level);
+        EXPECT_EQ(std::strlen(found->name), wideToUtf8(c.name).size());
+        if (c.changed) EXPECT_TRUE(unsealedMark(*found));
+        else EXPECT_EQ(std::memcmp(found->seal, c.forged.seal, 16), 0);
+    }
+    // Rows out of order in the file are read best first, rows of equal score in the file's order;
+    // rows as the game writes them move whole, seal and all.
+    std::vector<HIGHSCOREENTRY> unordered;
+    for (int i = 0; i < 8; ++i) unordered.push_back(row("R" + std::to_string(i), 0, (i % 3) * 1000, false));
+    for (const Case& c : kept) unordered.push_back(c.forged);
+    writeTable(unordered);
+    GameConfiguration sorted;
+    const char* expected[10] = {"ABCDEFGHIJKLMNOP", "", "R2", "R5", "R1", "R4", "R7", "R0", "R3", "R6"};
+    for (int i = 0; i < 10; ++i) EXPECT_STREQ(sorted.highScores[i].name, expected[i]) << i;
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(kept[i].what);
+        EXPECT_EQ(std::memcmp(&sorted.highScores[i], &kept[i].forged, sizeof(HIGHSCOREENTRY)), 0);
     }
 }
