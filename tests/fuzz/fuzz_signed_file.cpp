@@ -3,6 +3,9 @@
 // checks that count are those after the seal: the zlib payload, its size, and the values of the
 // ".hst" and ".pro" records as the game loads them.
 //
+// The records are checked as the screens meet them: every value within what the game itself
+// writes, the high-score rows best first, the profiles beyond the players list kept as they were.
+//
 // The first byte chooses: bits 0-1 what is fed (0 a raw image, 1 a body under a valid seal, 2 the
 // ".hst" file, 3 the ".pro" file); for the two user files, bit 2 gives either the rest as a sealed
 // body (arbitrary zlib data) or the rest repeated over the whole record, properly packed, so that
@@ -10,6 +13,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -63,36 +67,77 @@ bool terminated(const char (&text)[N]) {
     return std::memchr(text, 0, N) != nullptr;
 }
 
+// A name as the name entry makes it: valid UTF-8 of at most sixteen name characters, no blanks at
+// the ends.
+bool fitName(const char* name) {
+    const WString wide = utf8ToWide(name);
+    return wideToUtf8(wide) == name && ProfileData::fitName(wide) == wide;
+}
+
 void checkSettings() {
     GameConfiguration c;
     bool ok = terminated(c.product) && terminated(c.version) && terminated(c.reservedText) && c.countryCode[2] == 0 &&
               c.detailLevel >= 0 && c.detailLevel <= 1 && c.maxFramesPerSecond >= 25 && c.maxFramesPerSecond <= 125 &&
               c.soundQuality >= 0 && c.soundQuality <= 2 && c.soundVolume >= 0 && c.soundVolume <= 24 && c.musicVolume >= 0 &&
               c.musicVolume <= 24 && c.countryIndex >= 0 && c.countryIndex <= 240;
-    for (const float v : c.countryDirection) ok = ok && std::isfinite(v);
+    for (const float v : c.countryDirection) ok = ok && std::isfinite(v) && std::fabs(v) <= 1.0f;
     for (const uint8_t flag : {c.bFullScreen, c.bAllowLetterbox, c.bBilinearFilter, c.bUseVSync, c.bShowFps, c.bInGameMusic, c.bMuteAudio,
                                c.bAllowCheats, c.bTutorial, c.bColorBlind, c.bSwapMouse, c.bColorizeMouse, c.bOnlineConfigured,
                                c.bPlayerNameRequested})
         ok = ok && flag <= 1;
     for (const auto& pair : c.keyBindings)
         for (const int32_t key : pair) ok = ok && key >= 0 && key <= 455;
-    for (const HIGHSCOREENTRY& row : c.highScores) ok = ok && terminated(row.name) && row.score >= 0 && row.level >= 0;
+    for (int i = 0; i < 10; ++i) {
+        const HIGHSCOREENTRY& row = c.highScores[i];
+        ok = ok && terminated(row.name) && fitName(row.name) && row.score >= 0 && row.level >= 0 &&
+             row.level < HIGHSCORE_LEVEL_COUNT && (i == 0 || c.highScores[i - 1].score >= row.score);
+    }
+    // What was read is what the game writes: reading it again changes nothing.
+    ok = ok && c.replaceUnusableSettings().empty() && !c.bringScoresIntoRange();
     if (!ok) __builtin_trap();
     // The table takes a new score whatever it held.
     c.addHighScore(123456, 3, true, u"fuzz");
 }
 
-void checkProfiles() {
-    ProfileManager m;
-    bool ok = m.currentIndex >= 0 && m.currentIndex <= 9;
-    for (ProfileData& p : m.profiles) {
-        ok = ok && terminated(p.name) && p.bHasSavedGame <= 1 && p.hearts() >= 0 && p.hearts() <= 99 && p.lives() >= 0 && p.level() >= 0 &&
-             p.highestLevel() >= 0 && p.score() >= 0;
+// The named profiles of the ".pro" as it lies on disk, in slot order; false when it is not read.
+bool namedProfilesOnDisk(std::vector<ProfileData>& named) {
+    std::vector<uint8_t> record(sizeof(ProfileManager));
+    if (!FileManager::loadSignedFile(ProfileManager::getProfilesFolder(), ProfileManager::getProfilesFileName(), getProductVersion(),
+                                     record.data(), static_cast<int>(record.size())))
+        return false;
+    for (int i = 0; i < 10; ++i) {
+        ProfileData p;
+        std::memcpy(static_cast<void*>(&p), record.data() + 4 + size_t(i) * sizeof(ProfileData), sizeof(p));
+        if (p.name[0] != 0) named.push_back(p);
     }
+    return true;
+}
+
+void checkProfiles() {
+    std::vector<ProfileData> onDisk;
+    const bool read = namedProfilesOnDisk(onDisk);
+    ProfileManager m;
+    const int shown = std::min(m.countProfiles(), ProfileManager::SHOWN_PROFILES);
+    bool ok = m.currentIndex >= 0 && m.currentIndex < std::max(shown, 1);
+    for (int i = 0; i < ProfileManager::SHOWN_PROFILES; ++i) {
+        ProfileData& p = m.profiles[i];
+        ok = ok && terminated(p.name) && p.bHasSavedGame <= 1 && p.hearts() >= 0 && p.hearts() <= ProfileData::MAX_HEARTS && p.lives() >= 0 &&
+             p.lives() <= ProfileData::MAX_LIVES && p.level() >= 0 && p.level() <= ProfileData::LAST_LEVEL &&
+             p.highestLevel() >= p.level() && p.highestLevel() <= ProfileData::LAST_LEVEL && p.score() >= 0 &&
+             p.reservedCounter() == 0;
+        if (p.name[0] != 0) ok = ok && fitName(p.name);
+        // What was read is what the game writes: bringing it into range again changes nothing.
+        ok = ok && !p.bringIntoRange();
+    }
+    // The profiles beyond the players list are kept byte for byte.
+    if (read)
+        for (size_t k = ProfileManager::SHOWN_PROFILES; k < onDisk.size(); ++k)
+            ok = ok && std::memcmp(static_cast<const void*>(&m.profiles[k]), static_cast<const void*>(&onDisk[k]), sizeof(ProfileData)) == 0;
     if (!ok) __builtin_trap();
     for (int i = 0; i < 10; ++i) (void)m.getProfileName(i);
     m.addProfile(u"fuzz");
     m.deleteProfile(0);
+    if (m.profiles[ProfileManager::SHOWN_PROFILES - 1].bringIntoRange()) __builtin_trap();
 }
 
 }  // namespace
