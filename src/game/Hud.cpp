@@ -1,6 +1,7 @@
 #include "game/Hud.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "ui/AppLink.h"
 #include "ui/AppText.h"
@@ -84,7 +85,13 @@ int Hud::countedScore(int from, int to, float blend) {
     return int(double(from) + (1.0 - remaining * remaining) * double(to - from) + 0.1);
 }
 
-WString Hud::percentageText(float progress) { return format(u"%.0lf%%", double(progress) * 100.0); }
+WString Hud::percentageText(float progress) {
+    // To the nearest whole percent, a half rounding down (a hair's breadth below half, for the
+    // float's own rounding): the last level counts 200 slots, and 199 filled is 99.5 %, which must
+    // not read 100 % while a slot is still open.
+    const int percent = static_cast<int>(std::ceil(double(progress) * 100.0 - 0.5 - 1e-4));
+    return format(u"%d%%", percent);
+}
 
 void Hud::update(double t, double dt) {
     ProfileData* profile = GameController::currentProfile();

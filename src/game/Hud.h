@@ -21,7 +21,8 @@ public:
     // The score shown on the way from one score to another: the integer part of
     // from + (1 - (1 - blend)^2) x (to - from) + 0.1.
     static int countedScore(int from, int to, float blend);
-    // The percentage text of a progress (no decimals).
+    // The percentage text of a progress: the nearest whole percent, a half rounding down (so that
+    // 100 % is read only when every slot is filled).
     static WString percentageText(float progress);
 
     // The fonts the bar uses: the score and menu label, the counters and title, the statistics.

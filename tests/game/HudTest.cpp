@@ -32,6 +32,17 @@ TEST(HudScoreTest, PercentageHasNoDecimals) {
     EXPECT_EQ(Hud::percentageText(1.0f), u"100%");
 }
 
+// A level counts at most 200 slots (the last level): with any count up to that, the percentage
+// reads 100 % only when the last slot is filled. (199 of 200 is 99.5 %: rounded up it read 100 %
+// with a slot still open.)
+TEST(HudScoreTest, PercentageReadsAHundredOnlyWithEverySlotFilled) {
+    for (int total = 1; total <= 200; ++total) {
+        const float allButOne = static_cast<float>(total - 1) / static_cast<float>(total);
+        EXPECT_NE(Hud::percentageText(allButOne), u"100%") << total - 1 << " of " << total;
+        EXPECT_EQ(Hud::percentageText(static_cast<float>(total) / static_cast<float>(total)), u"100%") << total;
+    }
+}
+
 using HudTest = GameScreenTest;
 
 TEST_F(HudTest, AJumpIsCountedInHalfASecondAndASecondJumpStartsFromTheShownValue) {
