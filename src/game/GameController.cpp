@@ -605,14 +605,21 @@ void GameController::updateHints() {
 int GameController::trainCarCount(int totalCars, int trains, int k) {
     if (trains <= 1) return totalCars;
     const float c = static_cast<float>(totalCars) / static_cast<float>(trains) - 1.0f;
-    return static_cast<int>(0.75f * c + (1.33f * c - 0.75f * c) * static_cast<float>(k) / static_cast<float>(trains - 1) + 0.5f);
+    auto share = [&](int i) {
+        return static_cast<int>(0.75f * c + (1.33f * c - 0.75f * c) * static_cast<float>(i) / static_cast<float>(trains - 1) + 0.5f);
+    };
+    if (k < trains - 1) return share(k);
+    // The last train brings what the others' shares leave. Taking what the others have appended so
+    // far instead would count twice the slots that a train on another track has still to append.
+    int left = totalCars;
+    for (int i = 0; i < trains - 1; ++i) left -= share(i);
+    return left;
 }
 
 void GameController::addTrain(Track* track) {
     if (!track || state != STATE_PLAYING || trainsSpawned >= trainsTotal) return;
-    const int count = trainsSpawned == trainsTotal - 1 ? totalCars - carsSpawned : trainCarCount(totalCars, trainsTotal, trainsSpawned);
     auto* train = new Train();
-    train->slotQuota = std::max(0, count);
+    train->slotQuota = std::max(0, trainCarCount(totalCars, trainsTotal, trainsSpawned));
     track->addTrain(train);
     if (TrainLayout* segment = train->firstSegment(); segment && segment->firstCar()) segment->firstCar()->frontPos = track->createLambda;
     ++trainsSpawned;

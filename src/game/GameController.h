@@ -119,10 +119,11 @@ public:
     DepthManager* getDepthManager() override { return &depthManager; }
     float getSprintFraction() const override { return sprintFraction; }
     float getRefillFraction() const override { return refillFraction; }
-    // A track's next train, while playing and until the level's train total: the last one brings
-    // the cars left, the others a share growing from 0.75 to 1.33 of the average.
+    // A track's next train, while playing and until the level's train total, with its share of the
+    // level's slots: together the trains bring exactly totalCars.
     void addTrain(Track* track) override;
-    // The car count addTrain gives train k of n (not the last one) of a level of that many cars.
+    // The slots addTrain gives train k of n of a level of that many: a share growing from 0.75 to
+    // 1.33 of the average, and for the last train what the other shares leave.
     static int trainCarCount(int totalCars, int trains, int k);
     // Reads the profile's saved game into this freshly made controller; true only when it holds
     // the profile's current level whole. The profile's flag is cleared on disk first; a file that

@@ -164,8 +164,10 @@ void Train::spawnWagons() {
     if (!last) return;
     GameController* game = GameController::current();
     while (slotsSpawned < slotQuota && rearPos() > track->createLambda) {
+        // A wagon of kind n has n slots: the last one is cut to the slots left, so that the train
+        // brings its quota exactly (the draw is made all the same).
         const int kind = game ? game->colorPicker.pickCarKind() : Car::KIND_ONE_SLOT;
-        Car* car = Car::createByType(kind);
+        Car* car = Car::createByType(std::min(kind, slotQuota - slotsSpawned));
         slotsSpawned += car->countSlots();
         last->addCar(car, true);
     }

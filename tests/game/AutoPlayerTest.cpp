@@ -176,11 +176,8 @@ TEST_P(AutoPlayerWinTest, WinsThroughItsStatesAndTheTally) {
     EXPECT_GT(g->stats_shotsFired, 0);
     if (c.bonuses) { EXPECT_GT(g->stats_bonusesSpawned, 0); }
     if (c.speedShots) { EXPECT_GT(speedShots, 0); }
-    // Every slot brought was filled: the level's count, and on levels of wider wagons up to two
-    // more, as the last wagon may bring more slots than were left.
-    if (c.level == 0) { EXPECT_EQ(g->carsCompleted, g->totalCars); }
-    EXPECT_GE(g->carsCompleted, g->totalCars);
-    EXPECT_LE(g->carsCompleted, g->totalCars + 2);
+    // Every slot brought was filled: exactly the level's count, wagons of any width on any tracks.
+    EXPECT_EQ(g->carsCompleted, g->totalCars);
     EXPECT_FLOAT_EQ(g->levelProgress, 1.0f);
     EXPECT_EQ(Hud::percentageText(g->levelProgress), u"100%");
     EXPECT_GT(g->levelEndTime, g->levelStartTime);

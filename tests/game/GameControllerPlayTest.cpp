@@ -83,6 +83,7 @@ protected:
         GameController::soundHook = nullptr;
         GameController::levelResultHook = nullptr;
         GameController::saveHook = nullptr;
+        GameController::awardHook = nullptr;
         for (int key : {0x1C, 0x39, 0xC5, 0x01}) harness->setKey(key, false);
     }
     static GameConfiguration& config() { return harness->application->gameConfiguration; }
@@ -237,17 +238,96 @@ TEST_F(GameControllerPlayTest, ColoursBonusesAndWagonKindsFollowTheLevel) {
     }
 }
 
-// Train k of n gets 0.75 to 1.33 of the average less one, rounded; the last what is left. The
-// average is taken in single precision: 40 cars over 6 trains is 6.67 a train, not 6.
+// Train k of n gets 0.75 to 1.33 of the average less one, rounded; the last what the shares of the
+// others leave (whatever the trains before it have appended so far). The average is taken in
+// single precision: 40 cars over 6 trains is 6.67 a train, not 6.
 TEST_F(GameControllerPlayTest, TrainsShareTheCarsFromThreeQuartersToOneAndAThirdOfTheAverage) {
     const struct {
         int cars, trains, k, expected;
     } cases[] = {
         {40, 3, 0, 9},  {40, 3, 1, 13}, {40, 6, 0, 4},   {40, 6, 1, 5},
         {40, 6, 4, 7},  {200, 6, 0, 24}, {200, 6, 4, 39}, {120, 8, 6, 17},
+        {40, 3, 2, 18}, {40, 6, 5, 12},  {40, 1, 0, 40},
     };
     for (const auto& c : cases)
         EXPECT_EQ(GameController::trainCarCount(c.cars, c.trains, c.k), c.expected) << c.cars << " " << c.trains << " " << c.k;
+}
+
+namespace {
+
+// The slots of the wagons that left the tracks while the level was played (each leaving wagon's
+// award counts its slots).
+int slotsLeavingTheTracks = 0;
+void countLeavingSlots(int award, int, int count) {
+    if (award == GameController::AWARD_CAR) slotsLeavingTheTracks += count;
+}
+
+// Every wagon on the level's tracks filled with its own colours.
+void fillEveryWagon(GameController& g) {
+    for (Track* track : g.pLevel->getTracks())
+        for (BasicLink* t = track->trains->firstChild; t; t = t->next)
+            for (BasicLink* s = t->firstChild; s; s = s->next)
+                for (BasicLink* c = s->firstChild; c; c = c->next) static_cast<Car*>(c)->fillAll();
+}
+
+// Whether the level still has a slot to fill: a train to come, a wagon still to be appended or an
+// open slot.
+bool slotsOutstanding(const GameController& g) {
+    if (g.trainsSpawned < g.trainsTotal) return true;
+    for (const Track* track : g.pLevel->getTracks())
+        for (const BasicLink* t = track->trains->firstChild; t; t = t->next) {
+            const auto* train = static_cast<const Train*>(t);
+            if (!train->bDead && (train->slotsSpawned < train->slotQuota || train->countOpenSlots() > 0)) return true;
+        }
+    return false;
+}
+
+// One frame of the game, 1/60 s as the harness steps it, but not drawn: nothing flies in these
+// levels, so no piece's life hangs on its visibility.
+void stepUndrawn(PlayHarness& harness) {
+    harness.engine->frameTimer.period = 0.0;
+    harness.engine->frameTimer.previousFrameTime = 0.0;
+    harness.engine->frameTimer.frameTime = kFrame;
+    harness.clock.advance(kFrame);
+    harness.game->update(0.0, 0.0);
+}
+
+}  // namespace
+
+// Every level's trains together bring exactly the slots the level counts, and its bar and
+// percentage reach 100 % with the last slot filled, not before. Each level is played at its
+// fastest: every wagon is filled as soon as it appears, at the lowest detail (no effects) and
+// without drawing; at the win the wagons that left the tracks held as many slots as the level
+// counts. (On two tracks the last train took its share from the slots appended so far while the
+// other track's train was still appending, and a wide last wagon brought more slots than its
+// train had left: the bar read 100 % with trains still to fill.)
+TEST_F(GameControllerPlayTest, EveryLevelsTrainsBringTheSlotsItCountsAndTheBarFillsWithTheLast) {
+    struct LowestDetail {
+        int& detail;
+        int was = detail;
+        ~LowestDetail() { detail = was; }
+    } lowest{config().detailLevel};
+    lowest.detail = 0;
+    GameController::awardHook = &countLeavingSlots;
+    for (int level = 0; level <= GameController::LAST_LEVEL; ++level) {
+        SCOPED_TRACE(testing::Message() << "level " << level);
+        harness->startGame(level);
+        GameController& g = *harness->game;
+        slotsLeavingTheTracks = 0;
+        int fullTooSoon = -1;
+        for (int frame = 0; frame < 60 * 60 && g.state == GameController::STATE_PLAYING; ++frame) {
+            fillEveryWagon(g);
+            stepUndrawn(*harness);
+            const bool full = g.levelProgress >= 1.0f || Hud::percentageText(g.levelProgress) == u"100%";
+            if (full && fullTooSoon < 0 && slotsOutstanding(g)) fullTooSoon = frame;
+        }
+        ASSERT_EQ(g.state, GameController::STATE_WON);
+        EXPECT_EQ(slotsLeavingTheTracks, g.totalCars) << "slots brought";
+        EXPECT_EQ(g.carsCompleted, g.totalCars);
+        EXPECT_EQ(fullTooSoon, -1) << "100 % with slots still to fill";
+        EXPECT_FLOAT_EQ(g.levelProgress, 1.0f);
+        EXPECT_EQ(Hud::percentageText(g.levelProgress), u"100%");
+    }
 }
 
 // The ten states from the map's start: 1 at once, 2 a second later, 3 after a quarter second with

@@ -230,8 +230,11 @@ TEST_F(TrainTest, WagonsAppearOneAFrameUpToTheQuota) {
     };
     const Case cases[] = {
         {{1, 0, 0}, 5, 40, 5, 5, 5},
-        {{0, 0, 1}, 4, 40, 2, 6, 6},   // the last wagon may bring more than the quota
-        {{0, 1, 0}, 5, 3, 3, 6, 3},    // the game's count stops at the level's total
+        // The last wagon brings only the slots left, whatever its kind (a wider one overshot the
+        // train's share, and the level brought more slots than it counts).
+        {{0, 0, 1}, 4, 40, 2, 4, 4},
+        {{0, 1, 0}, 5, 40, 3, 5, 5},
+        {{0, 1, 0}, 5, 3, 3, 5, 3},    // the game's count stops at the level's total
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.quota);
