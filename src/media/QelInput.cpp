@@ -230,12 +230,14 @@ bool QelInput::wasKeyPressed(int code) const {
     return down(keys, code) && !down(prevKeys, code);
 }
 
-void QelInput::setInputMode(int mode) {
+void QelInput::setInputMode(int mode) { changeInputMode(mode, true); }
+
+void QelInput::changeInputMode(int mode, bool bReapplyPointer) {
     if (mode == inputMode) return;
     qelLog(u"QelInput::setInputMode", u"Setting input mode to %d", mode);
     inputMode = mode;
     if (env->isDebugLocked()) env->showCursor(false);
-    setPointerPosition(pointer);
+    if (bReapplyPointer) setPointerPosition(pointer);
     qelLog(u"QelInput::setInputMode", u"Notifying %d objects.", Qel::objectList.countChildren());
     BasicLinkIterator::forEach(&Qel::objectList, 0, [](BasicLink* entry) {
         static_cast<ObjectListEntry*>(entry)->object->onInputModeChange();
@@ -397,8 +399,21 @@ static TouchPoint* findMouseTouch(QelBase& touchList) {
     return nullptr;
 }
 
+void QelInput::takeMouseAt(int x, int y) {
+    onMouseMove(x, y);
+    if (inputMode == INPUTMODE_MOUSE) return;
+    // The mouse itself asks for mouse mode: the pointer is where the mouse is, and the system
+    // cursor, which the player has just moved there, is left under the player's hand. Moving it
+    // to the pointer kept from touch mode (a menu's parking place) would throw it across the
+    // screen, and the press that made the change would land there.
+    const Vector3 p = windowToLayout(Vector3(float(x), float(y), 0.0f));
+    pointer = Vector3(p.x, p.y, float(mouseWheel));
+    pointerDelta = Vector3();
+    changeInputMode(INPUTMODE_MOUSE, false);
+}
+
 void QelInput::onWindowMouseDown(int x, int y, int button) {
-    setInputMode(INPUTMODE_MOUSE);
+    takeMouseAt(x, y);
     onMouseButtonDown(button);
     if (inputMode != INPUTMODE_MOUSE || button != 0) return;
     touchList.releaseChildren();
@@ -406,14 +421,14 @@ void QelInput::onWindowMouseDown(int x, int y, int button) {
 }
 
 void QelInput::onWindowMouseUp(int x, int y, int button) {
+    onMouseMove(x, y);
     onMouseButtonUp(button);
     if (inputMode != INPUTMODE_MOUSE) return;
     if (TouchPoint* touch = findMouseTouch(touchList)) releaseTouch(touch, x, y);
 }
 
 void QelInput::onWindowMouseMove(int x, int y) {
-    setInputMode(INPUTMODE_MOUSE);
-    onMouseMove(x, y);
+    takeMouseAt(x, y);
     if (inputMode != INPUTMODE_MOUSE) return;
     if (TouchPoint* touch = findMouseTouch(touchList)) moveTouch(touch, x, y);
 }

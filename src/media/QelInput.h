@@ -56,6 +56,8 @@ public:
     bool wasKeyPressed(int code) const;
     bool isKeyDown(int code) const { return code >= 0 && code < INPUT_KEY_COUNT && (keys[code] & 0x80) != 0; }
 
+    // Notifies every object of a new mode and places the pointer again where it is (in mouse
+    // mode the system cursor goes there).
     void setInputMode(int mode);
     void setPointerPosition(float x, float y, float z);
     void setPointerPosition(const Vector3& p) { setPointerPosition(p.x, p.y, p.z); }
@@ -81,6 +83,8 @@ public:
 
     // The touch-point side of the window's handlers, in window client pixels. The mouse ones
     // act only in mouse mode (the mouse press first sets it); a finger contact sets touch mode.
+    // A mouse message gives the mouse's place, the pointer's in mouse mode: a change to mouse
+    // mode made by the mouse starts the pointer there and leaves the system cursor alone.
     void onWindowMouseDown(int x, int y, int button);
     void onWindowMouseUp(int x, int y, int button);
     void onWindowMouseMove(int x, int y);
@@ -132,6 +136,9 @@ public:
 
 private:
     void readSettings();
+    void changeInputMode(int mode, bool bReapplyPointer);
+    // The mouse is at this window point; mouse mode, when it was not on, starts with the pointer there.
+    void takeMouseAt(int x, int y);
     void moveTouch(TouchPoint* touch, int x, int y);
     void releaseTouch(TouchPoint* touch, int x, int y);
     TouchPoint* appendTouch(int tag, int x, int y, bool fromMouse);

@@ -40,7 +40,7 @@ ContextLanguageSelect::ContextLanguageSelect() {
         // The pointer waits in a corner, away from the flags. The mouse is read again every frame
         // from its last known place in the window, so that place is moved to the corner too
         // (the system cursor itself stays where it is): the pointer then stays parked until the
-        // player moves the mouse.
+        // player moves the mouse or presses it where it rests.
         QelInput* input = qel->pQelInput;
         input->pointer = worldToPointer(this, Vector3(0.4f * w, -0.4f * h, 0.0f));
         const Vector3 window = input->layoutToWindow(input->pointer);

@@ -360,3 +360,39 @@ TEST_F(QelInputTest, F11SpeedsUpTheRepeatClockOnlyWhileDebugging) {
     frame();
     EXPECT_EQ(input->pollKeyPress(), 0);
 }
+
+// The mouse that switches the input to mouse mode (moved or pressed after touch input or after the
+// engine started in touch mode with its pointer parked) is where the player holds it: the pointer
+// starts there and the system cursor is not moved. Moving the cursor to the parked pointer threw
+// it across the screen, and the press that made the change landed at the parked place.
+TEST_F(QelInputTest, MouseThatStartsMouseModeKeepsItsPlaceAndTheCursor) {
+    const struct {
+        const char* how;
+        void (*act)(QelInput&, int x, int y);
+    } changes[] = {
+        {"moved", [](QelInput& in, int x, int y) { in.onWindowMouseMove(x, y); }},
+        {"pressed", [](QelInput& in, int x, int y) { in.onWindowMouseDown(x, y, 0); }},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.how);
+        CursorRecorder recorder;
+        recorder.viewportTop = 60;  // letterboxed: bands of 60 pixels above and below
+        recorder.viewportBottom = 420;
+        QelInput mouse(&recorder);
+        mouse.centerPointer();
+        mouse.setPointerPosition(400, 480, 0);  // parked at the top centre, in touch mode
+        recorder.positions.clear();
+
+        change.act(mouse, 200, 330);
+        EXPECT_EQ(mouse.inputMode, INPUTMODE_MOUSE);
+        EXPECT_TRUE(recorder.positions.empty()) << "the cursor was moved to " << recorder.positions[0].first << ","
+                                                << recorder.positions[0].second;
+        EXPECT_EQ(mouse.pointer, Vector3(200, 120, 0));
+        for (int frame = 1; frame <= 2; ++frame) {
+            recorder.frameCount = frame;
+            mouse.poll();
+            EXPECT_EQ(mouse.pointer, Vector3(200, 120, 0)) << "frame " << frame;
+        }
+        EXPECT_TRUE(recorder.positions.empty());
+    }
+}

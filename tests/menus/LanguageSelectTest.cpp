@@ -197,7 +197,11 @@ namespace {
 // The window's answer when the pointer is put somewhere: the system cursor goes there, and the
 // mouse is read from there.
 struct CursorFollowingEnvironment : EngineInputEnvironment {
-    void setCursorPos(int x, int y) override { qel->pQelInput->onMouseMove(x, y); }
+    void setCursorPos(int x, int y) override {
+        ++cursorMoves;
+        qel->pQelInput->onMouseMove(x, y);
+    }
+    int cursorMoves = 0;
 };
 
 // The game as the shell sees it, with the language screen as the first screen of every engine it
@@ -295,4 +299,47 @@ TEST_F(LanguageRestartTest, ArrowsMoveBetweenTheFlagsRightAfterARestart) {
     const Vector3 moved = pointerOnScreen();
     EXPECT_NEAR(moved.x, -50.0f, 1.0f);
     EXPECT_NEAR(moved.y, 0.0f, 1.0f) << "the arrow moved the pointer one flag down";
+}
+
+// The player changes the language with the mouse: on the language screen of the rebuilt engine
+// (which starts in touch mode, its pointer parked) the mouse moved onto a flag, or pressed where it
+// rests over one, chooses that flag with its first press, and the system cursor stays where the
+// player holds it. The mouse's first message used to move the cursor to the parked pointer at the
+// top centre, where the press then landed, away from every flag.
+TEST_F(LanguageRestartTest, OnePressOnAFlagAfterARestartChoosesItAndTheCursorStays) {
+    const struct {
+        const char* how;
+        bool bMoveFirst;
+    } cases[] = {{"moved onto the German flag, then pressed", true}, {"pressed where it rests, on the German flag", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        ContextMenu::menuNavigationMode = ContextMenu::NAV_POINTER;  // no key has been used
+        idleTick();
+        ASSERT_NE(application, nullptr);
+        bRestartQEL = true;
+        idleTick();
+        ASSERT_EQ(qel, nullptr);
+        idleTick();
+        ASSERT_NE(qel, nullptr);
+        idleTick();
+        QelInput* input = qel->pQelInput;
+        ASSERT_EQ(input->inputMode, INPUTMODE_TOUCH);
+        qel->defaultLanguage = -1;
+        Context* screen = application->pContextManager->getTopContext();
+        const Vector3 flag = input->layoutToWindow(ContextMenu::worldToPointer(screen, Vector3(-50.0f, 0.0f, 0.0f)));
+        const int x = int(flag.x), y = int(flag.y);
+        environment.cursorMoves = 0;
+        if (c.bMoveFirst) {
+            input->onWindowMouseMove(x, y);
+            idleTick();
+        }
+        input->onWindowMouseDown(x, y, 0);
+        idleTick();
+        input->onWindowMouseUp(x, y, 0);
+        idleTick();
+        EXPECT_EQ(qel->defaultLanguage, 2) << "the press did not choose the German flag";
+        EXPECT_EQ(environment.cursorMoves, 0) << "the system cursor was moved";
+        EXPECT_EQ(input->mouseX, x);
+        EXPECT_EQ(input->mouseY, y);
+    }
 }
