@@ -18,7 +18,8 @@ ContextNetworkConfig::ContextNetworkConfig() {
     pBacking = new BackingPanel();
     addChild(pBacking);
     GameConfiguration* c = ContextOptions::settings();
-    pCountryPicker = new CountryPicker(128.0f, -50.0f, 0.0f, c ? &c->countryIndex : nullptr,
+    // The row stands in the middle of the page: lower down its caption lay on the bear's head.
+    pCountryPicker = new CountryPicker(128.0f, 0.0f, 0.0f, c ? &c->countryIndex : nullptr,
                                        AppText::text(u"SELECTYOURCOUNTRY"), AppText::text(u"SELECTYOURCOUNTRYHINT"));
     ContextOptions::styleRow(pCountryPicker);
     appendItem(pCountryPicker);

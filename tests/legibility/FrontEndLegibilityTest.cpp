@@ -216,6 +216,38 @@ protected:
         return v;
     }
 
+    // The visit's screen over the main menu as the player meets it, drawn with its trace.
+    TracedFrame drawVisit(const Visit& visit) {
+        clearStack();
+        application->gameConfiguration.bShowFps = 0;
+        engine->pQelInput->setInputMode(INPUTMODE_MOUSE);
+        engine->pQelInput->pointer = Vector3(1.0f, 1.0f, 0.0f);
+        // The menus' picture in its place, as the story leaves it when it ends.
+        static_cast<ContextIntro*>(application->pContextIntro)->jumpTo(0.0f);
+        // The snow over it alone, as before the story has been told: its end leaves the logo.
+        for (BasicLink* c = application->pContextMenuBackground->firstChild; c;) {
+            BasicLink* next = c->next;
+            if (!dynamic_cast<SnowEffect*>(static_cast<QelBase*>(c))) static_cast<QelBase*>(c)->release();
+            c = next;
+        }
+        while (application->profileManager.countProfiles() > 0) application->profileManager.deleteProfile(0);
+        application->profileManager.currentIndex = 0;
+        // A player is known, or the main menu asks for a name first.
+        application->profileManager.addProfile(u"Ann");
+        auto* main = new ContextMain();
+        Context* screen = visit.make();
+        stack->pushContext(main);
+        if (screen) stack->pushContext(screen);
+        // The stepped clock (a screen that applies the audio settings sets the frame timer to
+        // the time of day).
+        engine->frameTimer.previousFrameTime = 0.0;
+        engine->frameTimer.frameTime = visit.step;
+        for (int i = 0; i < visit.ticks; ++i) stack->tick(0, 0);
+        engine->frameTimer.frameTime = 1.0 / 60.0;
+        if (visit.then) visit.then(stack->getTopContext());
+        return traceFrame(graphics, [&] { drawFrameWith([&] { stack->draw(); }); }, &painted);
+    }
+
     // Runs every visit at the picture width, checks each frame and writes the contact sheet; returns
     // the faults described.
     std::vector<std::string> readAll(int pictureWidth) {
@@ -228,34 +260,7 @@ protected:
         const auto started = std::chrono::steady_clock::now();
         for (const Visit& visit : visits()) {
             SCOPED_TRACE(visit.name);
-            clearStack();
-            application->gameConfiguration.bShowFps = 0;
-            engine->pQelInput->setInputMode(INPUTMODE_MOUSE);
-            engine->pQelInput->pointer = Vector3(1.0f, 1.0f, 0.0f);
-            // The menus' picture in its place, as the story leaves it when it ends.
-            static_cast<ContextIntro*>(application->pContextIntro)->jumpTo(0.0f);
-            // The snow over it alone, as before the story has been told: its end leaves the logo.
-            for (BasicLink* c = application->pContextMenuBackground->firstChild; c;) {
-                BasicLink* next = c->next;
-                if (!dynamic_cast<SnowEffect*>(static_cast<QelBase*>(c))) static_cast<QelBase*>(c)->release();
-                c = next;
-            }
-            while (application->profileManager.countProfiles() > 0) application->profileManager.deleteProfile(0);
-            application->profileManager.currentIndex = 0;
-            // A player is known, or the main menu asks for a name first.
-            application->profileManager.addProfile(u"Ann");
-            auto* main = new ContextMain();
-            Context* screen = visit.make();
-            stack->pushContext(main);
-            if (screen) stack->pushContext(screen);
-            // The stepped clock (a screen that applies the audio settings sets the frame timer to
-            // the time of day).
-            engine->frameTimer.previousFrameTime = 0.0;
-            engine->frameTimer.frameTime = visit.step;
-            for (int i = 0; i < visit.ticks; ++i) stack->tick(0, 0);
-            engine->frameTimer.frameTime = 1.0 / 60.0;
-            if (visit.then) visit.then(stack->getTopContext());
-            const TracedFrame f = traceFrame(graphics, [&] { drawFrameWith([&] { stack->draw(); }); }, &painted);
+            const TracedFrame f = drawVisit(visit);
             const LegibilityReport report = checkLegibility(f.trace, f.frame(), rules);
             if (visit.name == "main-menu" &&
                 std::count_if(f.trace.figures.begin(), f.trace.figures.end(), [](const TracedFigure& t) { return t.bPainted; }) < 4)
@@ -303,6 +308,24 @@ protected:
 
 TEST_P(FrontEndLegibilityTest, EveryFrontEndScreenReadsClearly) {
     for (const std::string& fault : readAll(std::get<1>(GetParam()))) ADD_FAILURE() << fault;
+}
+
+// The network settings page keeps its texts off the mascot bear, panel or not: its country row
+// lay with its caption on the bear's head, a pale patch of panel on the picture's figure.
+TEST_P(FrontEndLegibilityTest, TheNetworkSettingsTextsStandClearOfTheBear) {
+    present(std::get<1>(GetParam()));
+    const TracedFrame f = drawVisit({"network-config", [] { return new ContextNetworkConfig(); }});
+    const auto bear = std::find_if(f.trace.figures.begin(), f.trace.figures.end(),
+                                   [](const TracedFigure& t) { return t.bPainted && t.name == u"bear"; });
+    ASSERT_NE(bear, f.trace.figures.end()) << "the bear of the menus' picture was not traced";
+    ASSERT_FALSE(f.trace.texts.empty());
+    const PixelBox& b = bear->box;
+    for (const TracedText& t : f.trace.texts) {
+        const bool apart = t.box.right <= b.left || t.box.left >= b.right || t.box.bottom <= b.top || t.box.top >= b.bottom;
+        EXPECT_TRUE(apart) << "\"" << utf8Of(t.text) << "\" [" << language << "] at (" << t.box.left << "," << t.box.top
+                           << ")-(" << t.box.right << "," << t.box.bottom << ") lies on the bear at (" << b.left << ","
+                           << b.top << ")-(" << b.right << "," << b.bottom << ")";
+    }
 }
 
 // Falling snow never hides a text, wherever its flakes happen to be: the main menu, with the

@@ -419,7 +419,8 @@ TEST_F(NetworkWizardTest, ConfigurationPagePicksACountryAndMarksTheGameConfigure
     EXPECT_TRUE(page->bDeleteWhenDone);
     EXPECT_EQ(page->pPreHook, application->pContextIntro);
     EXPECT_EQ(page->pCountryPicker->position.x, 128.0f);
-    EXPECT_EQ(page->pCountryPicker->position.y, -50.0f);
+    // In the middle of the page: 50 units lower its caption lay on the bear's head.
+    EXPECT_EQ(page->pCountryPicker->position.y, 0.0f);
     EXPECT_EQ(page->pCancelButton->position.x, -305.0f);
     EXPECT_EQ(page->nextButton->position.x, 305.0f);
     EXPECT_NE(find(draw(), text(u"NETCONFIGTITLE")), nullptr);
