@@ -9,6 +9,7 @@
 #include "engine/Qel.h"
 #include "media/Camera.h"
 #include "media/QelGraphics.h"
+#include "media/TextTrace.h"
 
 CreditsList::CreditsList() {
     bDeleteWhenDone = true;
@@ -93,4 +94,11 @@ void CreditsList::tickContents(double total, double dt) {
         // Gone once it has risen well past the top edge; the next walk over the lines deletes it.
         if (label->position.y - GONE_ABOVE_TOP > top) label->bDead = true;
     }
+}
+
+void CreditsList::renderContents() {
+    // The lines are placed by the list, like an item's caption by its item: a trace records them
+    // as the list's, so that their distance from the picture's edge is held to what a layout keeps.
+    TextTrace::Owner mine(this);
+    Context::renderContents();
 }

@@ -16,8 +16,8 @@ public:
     static constexpr float BOTTOM_CLEAR = 40.0f;
     static constexpr float BOTTOM_FADE = 100.0f;
     static constexpr float LINE_SPACING = 1.15f;
-    // Lines keep this far from the picture's left and right edges.
-    static constexpr float EDGE_MARGIN = 10.0f;
+    // Lines keep this far from the picture's left and right edges, well clear of them.
+    static constexpr float EDGE_MARGIN = 20.0f;
 
     CreditsList();
 
@@ -30,6 +30,8 @@ public:
     // The credits of the current language.
     void fill();
     void tickContents(double total, double dt) override;
+    // Draws the lines as the list's own: a reader of the frame measures them as laid out by it.
+    void renderContents() override;
 
     // Half the picture's width less the edge margin: the room on either side of the centre.
     static float halfRoom();

@@ -171,6 +171,9 @@ protected:
             {"high-score-options", [] { return new ContextHighScoreOptions(); }},
             {"credits-early", [] { return new ContextCredits(); }, 240},
             {"credits-late", [] { return new ContextCredits(); }, 900},
+            // The free software's licence lines, the longest lines of the list, as they pass.
+            {"credits-licences", [] { return new ContextCredits(); }, 1500},
+            {"credits-licences-later", [] { return new ContextCredits(); }, 1900},
             {"help", [] { return new ContextHelp(); }},
             {"language-select", [] { return new ContextLanguageSelect(); }},
             {"network-wizard", [] { return new ContextNetworkWizard1(); }},

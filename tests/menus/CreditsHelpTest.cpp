@@ -70,18 +70,20 @@ TEST_F(ScreenTest, CreditLineKeepsItsGapAtTheCentre) {
 }
 
 TEST_F(ScreenTest, CreditLineWiderThanThePictureIsNarrowedAboutTheGap) {
-    // The picture is 800 wide; each side keeps 10 units from its edge: 390 units of room.
+    // The picture is 800 wide; each side keeps 20 units from its edge, clear of it: 380 units of
+    // room (with 10 the licence lines ran to within a few pixels of a wide screen's edge).
     struct Case {
         bool rtl;
         WString role, name;
         float scale;
     };
     const Case cases[] = {
-        {false, u"Ab", WString(50, u'n'), 390.0f / 530.0f},
-        {false, u"", WString(40, u'n'), 390.0f / 430.0f},
-        {false, WString(45, u'r'), u"Cd", 390.0f / 480.0f},
-        {true, u"Ab", WString(50, u'n'), 390.0f / 530.0f},
-        {false, u"Ab", WString(36, u'n'), 1.0f},
+        {false, u"Ab", WString(50, u'n'), 380.0f / 530.0f},
+        {false, u"", WString(40, u'n'), 380.0f / 430.0f},
+        {false, WString(45, u'r'), u"Cd", 380.0f / 480.0f},
+        {true, u"Ab", WString(50, u'n'), 380.0f / 530.0f},
+        {false, u"Ab", WString(35, u'n'), 1.0f},
+        {false, u"Ab", WString(36, u'n'), 380.0f / 390.0f},
     };
     for (const Case& c : cases) {
         setTestRightToLeft(c.rtl);
@@ -94,14 +96,14 @@ TEST_F(ScreenTest, CreditLineWiderThanThePictureIsNarrowedAboutTheGap) {
         // The gap's middle stays at the centre; both ends stay inside the room.
         const float s = line->scale.x;
         EXPECT_NEAR(line->position.x + s * 10.0f * float(left.size() + 3), 0.0f, 0.001f);
-        EXPECT_GE(line->position.x, -390.001f);
-        EXPECT_LE(line->position.x + s * 10.0f * float(left.size() + 6 + right.size()), 390.001f);
+        EXPECT_GE(line->position.x, -380.001f);
+        EXPECT_LE(line->position.x + s * 10.0f * float(left.size() + 6 + right.size()), 380.001f);
     }
     // A centred line wider than the picture is narrowed to it.
     setTestRightToLeft(false);
     CreditsList list;
     list.addLine(WString(100, u'x'), u"");
-    EXPECT_FLOAT_EQ(labels(list)[0]->scale.x, 780.0f / 1000.0f);
+    EXPECT_FLOAT_EQ(labels(list)[0]->scale.x, 760.0f / 1000.0f);
 }
 
 TEST_F(ScreenTest, CreditLinesStackDownFromTheBottomEdge) {

@@ -284,7 +284,8 @@ LegibilityReport checkLegibility(const TextTrace& trace, const LegibilityFrame& 
                 report.faults.push_back(f);
             }
         }
-        // Cut by the picture's edge; an item's caption, which the layout places, also too close to it.
+        // Cut by the picture's edge; a text that a layout places (an item's caption, a line of a
+        // list such as the credits), recorded with its owner, also too close to it.
         const float margin = (a.text->owner ? rules.itemEdgeMargin : rules.edgeMargin) * rules.pixelsPerUnit;
         const PixelBox& p = frame.picture;
         const std::pair<float, const char*> edges[] = {{a.box.left - p.left, "left"},

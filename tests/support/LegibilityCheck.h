@@ -39,8 +39,9 @@ struct LegibilityRules {
     // Share of the pixels around the glyphs that must reach the contrast.
     double passingShare = 0.8;
     // Free space a text keeps from other texts, from foreign boxes (a check box beside a caption
-    // must be told apart from the caption's own) and from the picture's edge (an item's caption
-    // more), in layout units.
+    // must be told apart from the caption's own) and from the picture's edge (a text placed by a
+    // layout, recorded with its owner, more: an item's caption, a line of the credits), in layout
+    // units.
     float gap = 1.0f;
     float itemGap = 8.0f;
     float edgeMargin = 0.5f;
