@@ -9,6 +9,7 @@
 #include "engine/Qel.h"
 #include "engine/QelBase.h"
 #include "engine/Utilities.h"
+#include "support/ScopedDataHome.h"
 #include "support/TestFolder.h"
 
 namespace {
@@ -64,7 +65,7 @@ TEST(Logger, EachLoggerStartsANewFile) {
 
 TEST(Logger, UnwritableFolderDisablesLoggingSilently) {
     TestFolder folder("vesk-ro");
-    setenv("VESK_DATA_HOME", (folder.path + "/missing/\x01/none").c_str(), 1);
+    ScopedDataHome home(folder.path + "/missing/\x01/none");
     chmod(folder.path.c_str(), 0500);
     Logger logger;
     logger.log(u"nothing");

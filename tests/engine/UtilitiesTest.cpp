@@ -11,6 +11,7 @@
 #include "engine/Product.h"
 #include "engine/Utilities.h"
 #include "platform/System.h"
+#include "support/ScopedDataHome.h"
 #include "support/TestFolder.h"
 
 namespace {
@@ -23,7 +24,7 @@ TEST(Utilities, VersionLineAndNames) {
 
 TEST(Utilities, UserDataFolderIsBuiltAndCreatedUnderTheOverride) {
     TestFolder home("vesk-home");
-    setenv("VESK_DATA_HOME", (home.path + "/deep/er").c_str(), 1);
+    ScopedDataHome dataHome(home.path + "/deep/er");
     const WString folder = getUserDataFolder();
     EXPECT_EQ(utf8ToWide(home.path) + u"/deep/er/Morvane studios/VeskDiruzuri/1.47/", folder);
     struct stat st {};
@@ -70,7 +71,7 @@ TEST(UtilitiesDeathTest, WithoutHomeTheAccountsHomeIsUsedOrNothingIsKept) {
 
 TEST(Utilities, ExistingFolderKeepsItsRights) {
     TestFolder home("vesk-home");
-    setenv("VESK_DATA_HOME", home.path.c_str(), 1);
+    ScopedDataHome dataHome(home.path);
     const std::string maker = home.path + "/Morvane studios";
     mkdir(maker.c_str(), 0700);
     getUserDataFolder();
