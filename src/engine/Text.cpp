@@ -448,53 +448,78 @@ WString getFileName(WStringView path) {
     return WString(sep == WStringView::npos ? path : path.substr(sep + 1));
 }
 
-WString utf8ToWide(std::string_view text) {
+namespace {
+
+// The length of the well-formed UTF-8 sequence at p[i] (1 to 4), or 0 when the byte there begins
+// none: an overlong form, an encoded surrogate, a code point above U+10FFFF, a stray continuation
+// byte or a sequence cut off by the end of the input. Reads nothing at or past p[n].
+size_t wellFormedLength(const unsigned char* p, size_t i, size_t n) {
+    const unsigned char lead = p[i];
+    if (lead < 0x80) return 1;
+    auto inRange = [&](size_t k, unsigned char low, unsigned char high) { return i + k < n && p[i + k] >= low && p[i + k] <= high; };
+    if (lead >= 0xC2 && lead <= 0xDF) return inRange(1, 0x80, 0xBF) ? 2 : 0;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        // E0 needs A0 or more (below is overlong), ED at most 9F (above are surrogates).
+        const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
+        const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
+        return inRange(1, low, high) && inRange(2, 0x80, 0xBF) ? 3 : 0;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        // F0 needs 90 or more (below is overlong), F4 at most 8F (above is past U+10FFFF).
+        const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
+        const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
+        return inRange(1, low, high) && inRange(2, 0x80, 0xBF) && inRange(3, 0x80, 0xBF) ? 4 : 0;
+    }
+    return 0;  // 80-BF alone, C0, C1 (only overlong forms begin with them), F5-FF
+}
+
+// Decodes well-formed sequences; each byte that is not part of one becomes replacement(byte).
+template <class Replacement>
+WString decodeUtf8(std::string_view text, Replacement replacement) {
     WString out;
     out.reserve(text.size());
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const size_t n = text.size();
-    size_t i = 0;
-    auto continuation = [&](size_t k) { return i + k < n && (p[i + k] & 0xC0) == 0x80; };
-    while (i < n) {
-        const unsigned char lead = p[i];
-        if (lead < 0x80) {
-            out.push_back(lead);
-            i += 1;
-        } else if ((lead & 0xE0) == 0xC0 && continuation(1)) {
-            out.push_back(static_cast<char16_t>(((lead & 0x1F) << 6) | (p[i + 1] & 0x3F)));
-            i += 2;
-        } else if ((lead & 0xF0) == 0xE0 && continuation(1) && continuation(2)) {
-            out.push_back(static_cast<char16_t>(((lead & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F)));
-            i += 3;
-        } else if ((lead & 0xF8) == 0xF0 && continuation(1) && continuation(2) && continuation(3)) {
-            const uint32_t cp = ((lead & 0x07u) << 18) | ((p[i + 1] & 0x3Fu) << 12) | ((p[i + 2] & 0x3Fu) << 6) | (p[i + 3] & 0x3Fu);
-            if (cp >= 0x10000 && cp <= 0x10FFFF) {
+    for (size_t i = 0; i < n;) {
+        switch (wellFormedLength(p, i, n)) {
+            case 1: out.push_back(p[i]); i += 1; break;
+            case 2:
+                out.push_back(static_cast<char16_t>(((p[i] & 0x1F) << 6) | (p[i + 1] & 0x3F)));
+                i += 2;
+                break;
+            case 3:
+                out.push_back(static_cast<char16_t>(((p[i] & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F)));
+                i += 3;
+                break;
+            case 4: {
+                const uint32_t cp = ((p[i] & 0x07u) << 18) | ((p[i + 1] & 0x3Fu) << 12) | ((p[i + 2] & 0x3Fu) << 6) | (p[i + 3] & 0x3Fu);
                 out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
                 out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
-            } else {
-                out.push_back(u'\xFFFD');
+                i += 4;
+                break;
             }
-            i += 4;
-        } else {
-            out.push_back(u'\xFFFD');
-            i += 1;
+            default: out.push_back(replacement(p[i])); i += 1; break;
         }
     }
     return out;
 }
 
-WString utf8ToWide(const char* nulEnded) {
-    return nulEnded ? utf8ToWide(std::string_view(nulEnded)) : WString();
-}
+bool isHighSurrogate(uint32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool isLowSurrogate(uint32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-std::string wideToUtf8(WStringView text) {
+// Encodes every character and surrogate pair; a lone surrogate is written as lone(unit, out).
+template <class Lone>
+std::string encodeUtf8(WStringView text, Lone lone) {
     std::string out;
     out.reserve(text.size() * 3);
     for (size_t i = 0; i < text.size(); ++i) {
         uint32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        if (isHighSurrogate(c) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
             c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
             ++i;
+        } else if (isHighSurrogate(c) || isLowSurrogate(c)) {
+            lone(static_cast<char16_t>(c), out);
+            continue;
         }
         if (c < 0x80) {
             out.push_back(static_cast<char>(c));
@@ -514,6 +539,20 @@ std::string wideToUtf8(WStringView text) {
     }
     return out;
 }
+
+void appendReplacementCharacter(char16_t, std::string& out) { out += "\xEF\xBF\xBD"; }
+
+}  // namespace
+
+WString utf8ToWide(std::string_view text) {
+    return decodeUtf8(text, [](unsigned char) { return u'\xFFFD'; });
+}
+
+WString utf8ToWide(const char* nulEnded) {
+    return nulEnded ? utf8ToWide(std::string_view(nulEnded)) : WString();
+}
+
+std::string wideToUtf8(WStringView text) { return encodeUtf8(text, appendReplacementCharacter); }
 
 WString toLowerAscii(WStringView text) {
     WString out(text);

@@ -95,9 +95,11 @@ void trim(WString& text);
 std::vector<WString> splitLines(WStringView text);
 WString getFileName(WStringView path);
 
-// UTF-8 and UTF-16 over the whole of Unicode. Decoding never reads past its input; a byte that
-// begins no valid sequence, or a sequence cut off by the end of the input, becomes U+FFFD.
-// Unpaired surrogates are encoded as three bytes each and decoded back to the same unit.
+// UTF-8 and UTF-16 over the whole of Unicode. Decoding never reads past its input and takes only
+// well-formed sequences: each byte of anything else (a stray continuation byte, a sequence cut
+// off by the end of the input, an overlong form, an encoded surrogate, a code point above
+// U+10FFFF) becomes U+FFFD. Encoding writes only well-formed UTF-8: an unpaired surrogate becomes
+// U+FFFD.
 WString utf8ToWide(std::string_view text);
 WString utf8ToWide(const char* nulEnded);
 std::string wideToUtf8(WStringView text);

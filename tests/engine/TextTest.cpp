@@ -123,9 +123,46 @@ TEST(Utf8, SurrogatePairsRoundTripAsFourBytes) {
     EXPECT_EQ(snowman_and_emoji, utf8ToWide(utf8));
 }
 
-TEST(Utf8, LoneSurrogatesSurviveARoundTrip) {
+// What is written is well-formed UTF-8 that reads back: a lone surrogate (no character on its own)
+// is written as U+FFFD, never as the encoded surrogate that no reader takes.
+TEST(Utf8, LoneSurrogatesAreWrittenAsReplacementCharacters) {
     const WString lone = u"a\xD800" u"b\xDC00";
-    EXPECT_EQ(lone, utf8ToWide(wideToUtf8(lone)));
+    EXPECT_EQ("a\xEF\xBF\xBD" "b\xEF\xBF\xBD", wideToUtf8(lone));
+    EXPECT_EQ(u"a\xFFFD" u"b\xFFFD", utf8ToWide(wideToUtf8(lone)));
+}
+
+// Only well-formed sequences are decoded: an overlong form would let "a\xC0\xAF" "b" read as "a/b",
+// and encoded surrogates or code points past U+10FFFF are no characters. Each of their bytes
+// becomes U+FFFD; the first and last characters of each length decode.
+TEST(Utf8, OnlyWellFormedSequencesAreDecoded) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        WString expected;
+    } cases[] = {
+        {"overlong slash, two bytes", "a\xC0\xAF" "b", u"a\xFFFD\xFFFD" "b"},
+        {"overlong NUL, two bytes", "\xC0\x80", u"\xFFFD\xFFFD"},
+        {"overlong U+007F, two bytes", "\xC1\xBF", u"\xFFFD\xFFFD"},
+        {"overlong slash, three bytes", "\xE0\x80\xAF", u"\xFFFD\xFFFD\xFFFD"},
+        {"overlong U+07FF, three bytes", "\xE0\x9F\xBF", u"\xFFFD\xFFFD\xFFFD"},
+        {"overlong slash, four bytes", "\xF0\x80\x80\xAF", u"\xFFFD\xFFFD\xFFFD\xFFFD"},
+        {"overlong U+FFFF, four bytes", "\xF0\x8F\xBF\xBF", u"\xFFFD\xFFFD\xFFFD\xFFFD"},
+        {"encoded high surrogate", "\xED\xA0\x80", u"\xFFFD\xFFFD\xFFFD"},
+        {"encoded low surrogate", "\xED\xBF\xBF", u"\xFFFD\xFFFD\xFFFD"},
+        {"encoded surrogate pair", "\xED\xA0\xBD\xED\xB8\x80", WString(6, u'\xFFFD')},
+        {"U+110000", "\xF4\x90\x80\x80", u"\xFFFD\xFFFD\xFFFD\xFFFD"},
+        {"five-byte lead", "\xF8\x88\x80\x80\x80", WString(5, u'\xFFFD')},
+        {"lead F5", "\xF5\x80\x80\x80", u"\xFFFD\xFFFD\xFFFD\xFFFD"},
+        {"U+0080 and U+07FF", "\xC2\x80\xDF\xBF", u"\u0080\u07FF"},
+        {"U+0800 and U+FFFF", "\xE0\xA0\x80\xEF\xBF\xBF", u"\u0800\uFFFF"},
+        {"U+D7FF and U+E000 beside the surrogates", "\xED\x9F\xBF\xEE\x80\x80", u"\uD7FF\uE000"},
+        {"U+10000 and U+10FFFF", "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF", u"\U00010000\U0010FFFF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<char> exact(c.bytes.begin(), c.bytes.end());
+        EXPECT_EQ(c.expected, utf8ToWide(std::string_view(exact.data(), exact.size())));
+    }
 }
 
 TEST(Utf8, MalformedInputNeverReadsPastTheEnd) {
