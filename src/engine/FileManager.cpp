@@ -326,7 +326,7 @@ void FileManager::removeLeftoverTemporaryFiles(WStringView folder, bool (*isOwnF
     const char16_t* fn = u"FileManager::removeLeftoverTemporaryFiles";
     WString prefix(folder);
     if (prefix.empty() || prefix.back() != u'/') prefix += u'/';
-    DIR* dir = opendir(wideToUtf8(prefix).c_str());
+    DIR* dir = opendir(wideToSystemPath(prefix).c_str());
     if (!dir) return;
     std::vector<std::string> names;
     while (const dirent* entry = readdir(dir)) names.emplace_back(entry->d_name);
@@ -334,8 +334,8 @@ void FileManager::removeLeftoverTemporaryFiles(WStringView folder, bool (*isOwnF
     constexpr std::string_view suffix = ".tmp";
     for (const std::string& name : names) {
         if (name.size() <= suffix.size() || !name.ends_with(suffix)) continue;
-        if (!isOwnFile(utf8ToWide(name.substr(0, name.size() - suffix.size())))) continue;
-        const std::string path = wideToUtf8(prefix) + name;
+        if (!isOwnFile(systemPathToWide(name.substr(0, name.size() - suffix.size())))) continue;
+        const std::string path = wideToSystemPath(prefix) + name;
         struct stat st {};
         if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
         std::string reason;
@@ -395,7 +395,7 @@ FileManager::LoadResult FileManager::readSignedFile(WStringView folder, WStringV
         reason = u"no record to read into";
         return LoadResult::DAMAGED;
     }
-    const std::string path = wideToUtf8(signedFilePath(folder, name));
+    const std::string path = wideToSystemPath(signedFilePath(folder, name));
     // No image of a record this size comes near the limit: zlib's output for it is bounded.
     const size_t limit = SignedDataFile::HEADER_BYTES + 4 + 2 * static_cast<size_t>(size) + 65536;
     std::string image, why;
@@ -461,7 +461,7 @@ bool FileManager::setAside(const char16_t* function, WStringView path, WStringVi
     for (int copy = 0; copy < MAX_SET_ASIDE_COPIES; ++copy) {
         aside = WString(path) + u".bad";
         if (copy > 0) aside += format(u".%d", copy);
-        if (platform::renameFileWithoutReplacing(wideToUtf8(path), wideToUtf8(aside), taken, reason)) {
+        if (platform::renameFileWithoutReplacing(wideToSystemPath(path), wideToSystemPath(aside), taken, reason)) {
             allowWriting(path);
             reportFileProblem(function, path, format(u"'%s' is damaged or not ours (%s); kept as '%s', using defaults.", path, why, aside));
             return true;

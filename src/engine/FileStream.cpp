@@ -8,7 +8,7 @@
 #include "platform/FileSystem.h"
 
 FileStream::FileStream(WStringView path, int mode) {
-    const std::string narrow = wideToUtf8(path);
+    const std::string narrow = wideToSystemPath(path);
     const bool writing = (mode & MODE_WRITE) != 0;
     const int fd = writing ? platform::openRegularFileForWriting(narrow, error) : platform::openRegularFileForReading(narrow, error);
     if (fd < 0) return;

@@ -45,7 +45,7 @@ MemoryIniFile::MemoryIniFile(WStringView name, size_t maxBytes) : fileName(name)
     }
     // A file on disk: whether it is missing or there but unreadable (a pipe, a folder, no
     // permission, an I/O error) matters to the owner, who must not overwrite the latter.
-    const std::string path = wideToUtf8(fm ? fm->getDiskPath(fileName) : fileName);
+    const std::string path = wideToSystemPath(fm ? fm->getDiskPath(fileName) : fileName);
     std::string bytes, reason;
     switch (platform::readRegularFile(path, bytes, reason, maxBytes)) {
         case platform::ReadOutcome::OK: {

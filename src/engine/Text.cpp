@@ -542,6 +542,10 @@ std::string encodeUtf8(WStringView text, Lone lone) {
 
 void appendReplacementCharacter(char16_t, std::string& out) { out += "\xEF\xBF\xBD"; }
 
+// A path's byte that is not part of a valid sequence, kept as one unit of U+DC80..U+DCFF (bytes
+// below 0x80 are always valid).
+constexpr char16_t kEscapedByteBase = 0xDC00;
+
 }  // namespace
 
 WString utf8ToWide(std::string_view text) {
@@ -553,6 +557,19 @@ WString utf8ToWide(const char* nulEnded) {
 }
 
 std::string wideToUtf8(WStringView text) { return encodeUtf8(text, appendReplacementCharacter); }
+
+WString systemPathToWide(std::string_view path) {
+    return decodeUtf8(path, [](unsigned char byte) { return static_cast<char16_t>(kEscapedByteBase + byte); });
+}
+
+std::string wideToSystemPath(WStringView path) {
+    return encodeUtf8(path, [](char16_t unit, std::string& out) {
+        if (unit >= kEscapedByteBase + 0x80 && unit <= kEscapedByteBase + 0xFF)
+            out.push_back(static_cast<char>(unit - kEscapedByteBase));
+        else
+            appendReplacementCharacter(unit, out);
+    });
+}
 
 WString toLowerAscii(WStringView text) {
     WString out(text);

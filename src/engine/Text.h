@@ -104,6 +104,14 @@ WString utf8ToWide(std::string_view text);
 WString utf8ToWide(const char* nulEnded);
 std::string wideToUtf8(WStringView text);
 
+// A path of the system is bytes, whatever they are. Decoded as above, except that each byte that
+// is not part of a well-formed sequence is kept as the unpaired surrogate U+DC80..U+DCFF;
+// wideToSystemPath writes those units back as the bytes they stand for, so that a path taken from
+// the system goes back to it byte for byte. Text shown or logged goes through wideToUtf8, which
+// shows such a byte as U+FFFD.
+WString systemPathToWide(std::string_view path);
+std::string wideToSystemPath(WStringView path);
+
 // Upper-case and lower-case forms of ASCII letters only.
 WString toLowerAscii(WStringView text);
 bool equalsIgnoreCaseAscii(WStringView a, WStringView b);

@@ -48,7 +48,7 @@ WString folderForNoHome() {
         // Should even that fail, a place where nothing can be made: every save fails and says so.
         WString made = u"/dev/null";
         if (mkdtemp(pattern.data())) {
-            made = utf8ToWide(pattern);
+            made = systemPathToWide(pattern);
             static std::string toRemove;
             toRemove = pattern;
             std::atexit([] {
@@ -65,10 +65,13 @@ WString folderForNoHome() {
 }  // namespace
 
 WString getCommonAppDataFolder() {
-    if (const char* override = std::getenv("VESK_DATA_HOME"); override && *override) return createFolders(utf8ToWide(override));
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return createFolders(utf8ToWide(xdg));
-    if (const char* home = std::getenv("HOME"); home && *home) return createFolders(utf8ToWide(home) + u"/.local/share");
-    if (const std::string home = platform::accountHomeFolder(); !home.empty()) return createFolders(utf8ToWide(home) + u"/.local/share");
+    // The folder's bytes are kept as they are, whether or not they are UTF-8: the folder named is
+    // the folder used.
+    if (const char* override = std::getenv("VESK_DATA_HOME"); override && *override) return createFolders(systemPathToWide(override));
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return createFolders(systemPathToWide(xdg));
+    if (const char* home = std::getenv("HOME"); home && *home) return createFolders(systemPathToWide(home) + u"/.local/share");
+    if (const std::string home = platform::accountHomeFolder(); !home.empty())
+        return createFolders(systemPathToWide(home) + u"/.local/share");
     return folderForNoHome();
 }
 
@@ -89,7 +92,7 @@ WString getUserDataFolder() {
 
 void createFolder(WStringView path) {
     // Owner may write; everyone may read and enter. The folder is never made world-writable.
-    mkdir(wideToUtf8(path).c_str(), 0755);
+    mkdir(wideToSystemPath(path).c_str(), 0755);
 }
 
 bool fileExists(WStringView path) {
@@ -99,14 +102,14 @@ bool fileExists(WStringView path) {
 
 bool writeFileAtomically(WStringView path, const void* data, size_t size, WString* reason) {
     std::string why;
-    if (platform::replaceFile(wideToUtf8(path), data, size, why)) return true;
+    if (platform::replaceFile(wideToSystemPath(path), data, size, why)) return true;
     if (reason) *reason = utf8ToWide(why);
     return false;
 }
 
 bool copyFile(WStringView source, WStringView target, WString* reason) {
     std::string bytes, why;
-    if (platform::readRegularFile(wideToUtf8(source), bytes, why) != platform::ReadOutcome::OK) {
+    if (platform::readRegularFile(wideToSystemPath(source), bytes, why) != platform::ReadOutcome::OK) {
         if (reason) *reason = format(u"cannot read '%s': %hs", source, why.empty() ? std::string("it does not exist") : why);
         return false;
     }
@@ -137,11 +140,11 @@ void writeStandardErrorOnce(WStringView key, WStringView line) {
 WString getCurrentFolder() {
     char buffer[4096];
     if (!getcwd(buffer, sizeof(buffer))) return u"Unknown";
-    return utf8ToWide(buffer);
+    return systemPathToWide(buffer);
 }
 
 WString getProgramFolder() {
-    const WString exe = utf8ToWide(platform::executablePath());
+    const WString exe = systemPathToWide(platform::executablePath());
     const size_t sep = exe.find_last_of(u"/\\");
     return sep == WString::npos ? exe : exe.substr(0, sep);
 }

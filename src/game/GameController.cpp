@@ -802,7 +802,7 @@ bool GameController::load() {
 
     // Straight from the disk, never from an archive; a file larger than any save is not read.
     std::string bytes, reason;
-    const platform::ReadOutcome outcome = platform::readRegularFile(wideToUtf8(path), bytes, reason, kMaxSavedGameBytes);
+    const platform::ReadOutcome outcome = platform::readRegularFile(wideToSystemPath(path), bytes, reason, kMaxSavedGameBytes);
     if (outcome == platform::ReadOutcome::MISSING) {
         logLoad(u"Can't open file, aborting load.");
         return false;

@@ -230,7 +230,7 @@ void WorldManager::resumeSavedGame() {
     // A saved game found unusable earlier in this run stays as it is, and so does its flag.
     if (FileManager::isKeptUnchanged(path)) return;
     std::string bytes, why;
-    switch (platform::readRegularFile(wideToUtf8(path), bytes, why, GameController::kMaxSavedGameBytes)) {
+    switch (platform::readRegularFile(wideToSystemPath(path), bytes, why, GameController::kMaxSavedGameBytes)) {
         case platform::ReadOutcome::MISSING:
             // The flag promises a file that is not there: nothing to resume, now or at the next start.
             profile->bHasSavedGame = 0;

@@ -30,7 +30,7 @@ bool AudioEnvironment::readFile(const WString& name, bool createWad, ByteBuffer&
         return true;
     }
     std::string data;
-    if (!platform::readWholeFile(wideToUtf8(name), data)) return false;
+    if (!platform::readWholeFile(wideToSystemPath(name), data)) return false;
     bytes.bytes.assign(data.begin(), data.end());
     return true;
 }
@@ -42,7 +42,7 @@ bool AudioEnvironment::verifyFile(const WString& name) {
         return true;
     }
     std::error_code error;
-    return std::filesystem::is_regular_file(std::filesystem::path(wideToUtf8(name)), error);
+    return std::filesystem::is_regular_file(std::filesystem::path(wideToSystemPath(name)), error);
 }
 
 bool AudioEnvironment::delayedLoad() {

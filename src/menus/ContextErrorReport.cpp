@@ -42,7 +42,7 @@ std::vector<ContextErrorReport::CrashFile> ContextErrorReport::crashFiles() {
 void ContextErrorReport::deleteCrashFiles() {
     for (const WString& path : {getCrashLogPath(), getCrashScreenshotPath(), getCrashNetPath(), getCrashDumpPath()}) {
         std::string reason;
-        if (!platform::removeFile(wideToUtf8(path), reason))
+        if (!platform::removeFile(wideToSystemPath(path), reason))
             qelLog(u"ContextErrorReport::deleteCrashFiles", u"Could not delete '%s' (%hs).", path, reason.c_str());
     }
 }
@@ -143,7 +143,7 @@ void ContextErrorReport::packSome() {
         const CrashFile& file = files[packedFiles];
         std::string reason;
         if (!reader.isOpen()) {
-            switch (reader.open(wideToUtf8(file.path), reason, MAX_FILE_SIZE)) {
+            switch (reader.open(wideToSystemPath(file.path), reason, MAX_FILE_SIZE)) {
                 case platform::ReadOutcome::MISSING:
                     ++packedFiles;
                     continue;

@@ -31,7 +31,7 @@ bool applicationExists() { return shellApplication.exists && shellApplication.ex
 int shellMain(int argc, char** argv) {
     // A run of the program that only shows a fatal-error box for another ends here.
     platform::runErrorBoxModeIfAsked(argc, argv);
-    platform::installCrashHandler(wideToUtf8(getCrashDumpPath()), wideToUtf8(getProductName()));
+    platform::installCrashHandler(wideToSystemPath(getCrashDumpPath()), wideToUtf8(getProductName()));
     programFileName = getFileName(utf8ToWide(argc > 0 ? argv[0] : ""));
     // The running executable's own name (argv[0] may be a link or a bare command).
     if (const std::string exe = platform::executablePath(); !exe.empty()) programFileName = getFileName(utf8ToWide(exe));
@@ -84,7 +84,7 @@ WString getInstanceLockPath() {
 }
 
 bool isAnotherInstanceRunning() {
-    return !instanceLock.acquire(wideToUtf8(getInstanceLockPath()), platform::InstanceLock::socketNameFor(wideToUtf8(getProductName())));
+    return !instanceLock.acquire(wideToSystemPath(getInstanceLockPath()), platform::InstanceLock::socketNameFor(wideToUtf8(getProductName())));
 }
 
 bool idleTick() {
@@ -109,7 +109,7 @@ bool idleTick() {
 void createQEL() {
     new QelRuntime(nullptr, platform::getMainWindow());
     // From here a crash also leaves a copy of the log, when there is one.
-    if (qel->pLogger->stream) platform::setCrashLogPaths(wideToUtf8(qel->pLogger->filePath), wideToUtf8(getCrashLogPath()));
+    if (qel->pLogger->stream) platform::setCrashLogPaths(wideToSystemPath(qel->pLogger->filePath), wideToSystemPath(getCrashLogPath()));
     if (shellApplication.create) shellApplication.create();
     qelLog(u"createQEL", u"Entering game loop.");
 }

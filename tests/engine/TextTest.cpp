@@ -165,6 +165,44 @@ TEST(Utf8, OnlyWellFormedSequencesAreDecoded) {
     }
 }
 
+// A path is bytes: whatever they are, the path taken from the system goes back to it as the same
+// bytes, and what is shown of it is well-formed UTF-8 with U+FFFD for what is no text.
+TEST(Utf8, SystemPathsKeepTheirBytes) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string shown;
+    } cases[] = {
+        {"Latin-1 byte", "/home/jos\xE9/.local", "/home/jos\xEF\xBF\xBD/.local"},
+        {"overlong slash", "/data/a\xC0\xAF" "b", "/data/a\xEF\xBF\xBD\xEF\xBF\xBD" "b"},
+        {"lone continuation byte", "/data/\x80x", "/data/\xEF\xBF\xBDx"},
+        {"encoded surrogate", "/data/\xED\xB3\xA9", "/data/\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"UTF-8 of U+FFFD itself", "/data/jos\xEF\xBF\xBD", "/data/jos\xEF\xBF\xBD"},
+        {"valid UTF-8", "/data/Jos\xC3\xA9 \xE2\x82\xAC", "/data/Jos\xC3\xA9 \xE2\x82\xAC"},
+        {"four-byte sequence", "/data/\xF0\x9F\x9A\x82", "/data/\xF0\x9F\x9A\x82"},
+        {"cut-off sequence at the end", "/data/\xE2\x82", "/data/\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"every high byte", [] {
+             std::string all;
+             for (int b = 0x80; b <= 0xFF; ++b) all.push_back(static_cast<char>(b));
+             return all;
+         }(),
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const WString path = systemPathToWide(c.bytes);
+        EXPECT_EQ(c.bytes, wideToSystemPath(path));
+        EXPECT_EQ(c.bytes, wideToSystemPath(systemPathToWide(wideToSystemPath(path))));
+        if (!c.shown.empty()) {
+            EXPECT_EQ(c.shown, wideToUtf8(path));
+        }
+    }
+    // A path that is text is the text.
+    EXPECT_EQ(u"/data/Jos\u00e9", systemPathToWide("/data/Jos\xC3\xA9"));
+    // Two different folders stay two different paths.
+    EXPECT_NE(systemPathToWide("/data/jos\xE9"), systemPathToWide("/data/jos\xEF\xBF\xBD"));
+}
+
 TEST(Utf8, MalformedInputNeverReadsPastTheEnd) {
     struct Case {
         std::string bytes;

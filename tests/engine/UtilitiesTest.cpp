@@ -8,9 +8,12 @@
 #include <cstring>
 #include <filesystem>
 
+#include "engine/FileManager.h"
+#include "engine/Logger.h"
 #include "engine/Product.h"
 #include "engine/Utilities.h"
 #include "platform/System.h"
+#include "support/ChildChecks.h"
 #include "support/ScopedDataHome.h"
 #include "support/TestFolder.h"
 
@@ -78,6 +81,72 @@ TEST(Utilities, ExistingFolderKeepsItsRights) {
     struct stat st {};
     stat(maker.c_str(), &st);
     EXPECT_EQ(0700u, st.st_mode & 0777);
+}
+
+// A folder's name on Linux is bytes, UTF-8 or not. The folder that the environment names is the
+// one used, byte for byte: what one run writes there (the profiles' signed file, the log and its
+// crash copy) the next run finds there, and nothing lands in a sibling whose name is the bytes
+// decoded and encoded again (a Latin-1 "\xE9" as U+FFFD, an overlong "\xC0\xAF" as "/").
+[[noreturn]] void playerRun(const char* variable, const std::string& value, bool writing) {
+    for (const char* name : {"VESK_DATA_HOME", "XDG_DATA_HOME", "HOME"}) unsetenv(name);
+    setenv(variable, value.c_str(), 1);
+    const WString folder = getUserDataFolder();
+    const char record[] = "level 7";
+    char read[sizeof(record)] = {};
+    if (writing) {
+        CHILD_EXPECT(FileManager::saveSignedFile(folder, u"VeskDiruzuri.pro", u"key", record, sizeof(record)));
+        writeFileBytes(wideToSystemPath(folder) + "VeskDiruzuri.pro.tmp", "left by a killed save");
+        Logger log;
+        log.log(u"Profiles in %s", folder);
+        log.close();
+    } else {
+        FileManager::removeLeftoverTemporaryFiles(folder, [](WStringView name) { return name == u"VeskDiruzuri.pro"; });
+        CHILD_EXPECT(FileManager::loadSignedFile(folder, u"VeskDiruzuri.pro", u"key", read, sizeof(read)));
+        CHILD_EXPECT(std::string(read) == record);
+    }
+    std::fflush(nullptr);
+    std::_Exit(childFailures());
+}
+
+TEST(UtilitiesDeathTest, TheUserFolderIsTheOneNamedByteForByte) {
+    GTEST_FLAG_SET(death_test_style, "fast");  // the child goes on from here, with the folders made above
+    struct Case {
+        const char* what;
+        const char* variable;
+        std::string name;  // of a folder in an empty parent
+        const char* below;  // where the game's folders lie in it
+    } cases[] = {
+        {"Latin-1 byte", "VESK_DATA_HOME", "jos\xE9", ""},
+        {"overlong slash", "VESK_DATA_HOME", "a\xC0\xAF" "b", ""},
+        {"lone continuation byte", "VESK_DATA_HOME", "x\x80y", ""},
+        {"valid UTF-8", "VESK_DATA_HOME", "Jos\xC3\xA9 \xE2\x82\xAC", ""},
+        {"four-byte sequence", "VESK_DATA_HOME", "train \xF0\x9F\x9A\x82", ""},
+        {"Latin-1 byte in XDG_DATA_HOME", "XDG_DATA_HOME", "jos\xE9", ""},
+        {"Latin-1 byte in HOME", "HOME", "jos\xE9", "/.local/share"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestFolder parent("vesk-bytes");
+        const std::string named = parent.path + "/" + c.name;
+        ASSERT_EQ(0, mkdir(named.c_str(), 0755));
+        EXPECT_EXIT(playerRun(c.variable, named, true), testing::ExitedWithCode(0), "");
+        EXPECT_EXIT(playerRun(c.variable, named, false), testing::ExitedWithCode(0), "") << "the next run finds the profiles";
+
+        const std::string folder = named + c.below + "/Morvane studios/VeskDiruzuri/1.47/";
+        EXPECT_FALSE(readFileBytes(folder + "VeskDiruzuri.pro").empty());
+        EXPECT_FALSE(std::filesystem::exists(folder + "VeskDiruzuri.pro.tmp"));
+        const std::string log = readFileBytes(folder + "VeskDiruzuri.log");
+        EXPECT_NE(log.find("Profiles in "), std::string::npos);
+        EXPECT_EQ(log, readFileBytes(folder + "crash.VeskDiruzuri.log"));
+        // What the log shows of the folder is text: a byte that is none is shown as U+FFFD.
+        EXPECT_NE(log.find(wideToUtf8(systemPathToWide(folder))), std::string::npos) << log;
+        int entries = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(parent.path)) {
+            ++entries;
+            EXPECT_EQ(entry.path().filename().string(), c.name) << "nothing beside the named folder";
+        }
+        EXPECT_EQ(entries, 1);
+    }
 }
 
 TEST(Utilities, CommandLineParameterMatchesWholeArgumentsExactly) {
