@@ -1,6 +1,5 @@
 #include "engine/Utilities.h"
 
-#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -91,8 +90,10 @@ WString getUserDataFolder() {
 }
 
 void createFolder(WStringView path) {
-    // Owner may write; everyone may read and enter. The folder is never made world-writable.
-    mkdir(wideToSystemPath(path).c_str(), 0755);
+    // Owner may write; everyone may read and enter. The folder is never made world-writable. Why it
+    // could not be made is told by the first file that cannot be created in it.
+    int error = 0;
+    platform::makeFolder(wideToSystemPath(path), 0755, error);
 }
 
 bool fileExists(WStringView path) {

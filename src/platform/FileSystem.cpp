@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 namespace platform {
 
@@ -17,7 +19,34 @@ std::atomic<FileFaultHook> faultHook{nullptr};
 
 int injectedFault(const std::string& path, FileStep step) {
     const FileFaultHook hook = faultHook.load();
-    return hook ? hook(path, step) : 0;
+    // A hook that works out its paths itself (making the user-data folders on the way) is not
+    // asked about its own steps.
+    static thread_local bool inHook = false;
+    if (!hook || inHook) return 0;
+    inHook = true;
+    const int error = hook(path, step);
+    inHook = false;
+    return error;
+}
+
+// Folders that could not be made, with the reason, until they are made.
+std::mutex folderFailuresMutex;
+std::map<std::string, int>& folderFailures() {
+    static std::map<std::string, int> failures;
+    return failures;
+}
+
+// The reason a folder above 'path' could not be made, when one is still missing; else 0.
+int missingFolderReason(const std::string& path) {
+    std::lock_guard lock(folderFailuresMutex);
+    if (folderFailures().empty()) return 0;
+    for (size_t sep = path.rfind('/'); sep != std::string::npos && sep > 0; sep = path.rfind('/', sep - 1)) {
+        const std::string folder = path.substr(0, sep);
+        const auto it = folderFailures().find(folder);
+        struct stat st {};
+        if (it != folderFailures().end() && lstat(folder.c_str(), &st) != 0) return it->second;
+    }
+    return 0;
 }
 
 // What a path that is not a regular file is, for the reason text.
@@ -102,7 +131,11 @@ int openRegularFileForReading(const std::string& path, int& error) {
 
 int openRegularFileForWriting(const std::string& path, int& error, bool exclusive) {
     if ((error = injectedFault(path, FileStep::CREATE)) != 0) return -1;
-    return openChecked(path, O_WRONLY | O_CREAT | O_NOFOLLOW | (exclusive ? O_EXCL : O_TRUNC), error);
+    const int fd = openChecked(path, O_WRONLY | O_CREAT | O_NOFOLLOW | (exclusive ? O_EXCL : O_TRUNC), error);
+    // Missing because it could not be made: that is the trouble to name.
+    if (fd < 0 && error == ENOENT)
+        if (const int reason = missingFolderReason(path)) error = reason;
+    return fd;
 }
 
 ReadOutcome readRegularFile(const std::string& path, std::string& out, std::string& reason, size_t limit) {
@@ -287,6 +320,22 @@ bool removeFile(const std::string& path, std::string& reason) {
     if (error == 0) error = errno;
     reason = fileErrorText(error);
     return false;
+}
+
+bool makeFolder(const std::string& path, unsigned mode, int& error) {
+    std::string folder = path;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    error = injectedFault(folder, FileStep::MAKE_FOLDER);
+    if (error == 0 && mkdir(folder.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) error = errno;
+    // Missing because the folder above it could not be made: that folder's reason.
+    if (error == ENOENT)
+        if (const int reason = missingFolderReason(folder)) error = reason;
+    std::lock_guard lock(folderFailuresMutex);
+    if (error != 0)
+        folderFailures()[folder] = error;
+    else
+        folderFailures().erase(folder);
+    return error == 0;
 }
 
 void setFileFaultHook(FileFaultHook hook) { faultHook.store(hook); }

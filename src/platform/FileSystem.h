@@ -75,9 +75,16 @@ bool renameFileWithoutReplacing(const std::string& from, const std::string& to, 
 // Removes a file; a file that is not there counts as removed. 'reason' says why not.
 bool removeFile(const std::string& path, std::string& reason);
 
+// Creates one folder with 'mode' (something already there counts as made); 'error' says why not.
+// A folder that could not be made is remembered: creating a file below it while it is still
+// missing then fails with that reason (a read-only file system, no permission) instead of "No such
+// file or directory", so that what is said names the real trouble.
+bool makeFolder(const std::string& path, unsigned mode, int& error);
+
 // Tests: the steps at which a file operation can be made to fail, and a hook that returns the
-// errno value to fail a step on a path with (0 lets it run). Null by default.
-enum class FileStep { OPEN_READ, READ, CREATE, WRITE, SYNC, RENAME, REMOVE };
+// errno value to fail a step on a path with (0 lets it run); the file operations of the hook
+// itself run unhooked. Null by default.
+enum class FileStep { OPEN_READ, READ, CREATE, WRITE, SYNC, RENAME, REMOVE, MAKE_FOLDER };
 using FileFaultHook = int (*)(const std::string& path, FileStep step);
 void setFileFaultHook(FileFaultHook hook);
 

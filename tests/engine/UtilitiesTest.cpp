@@ -14,6 +14,7 @@
 #include "engine/Utilities.h"
 #include "platform/System.h"
 #include "support/ChildChecks.h"
+#include "support/FolderTrouble.h"
 #include "support/ScopedDataHome.h"
 #include "support/TestFolder.h"
 
@@ -147,6 +148,33 @@ TEST(UtilitiesDeathTest, TheUserFolderIsTheOneNamedByteForByte) {
         }
         EXPECT_EQ(entries, 1);
     }
+}
+
+// A user folder on a read-only file system, still empty: the game's folders cannot be made in it,
+// and what standard error says names that, not the missing folder that follows from it.
+[[noreturn]] void readOnlyEmptyFolderRun(const std::string& home) {
+    setenv("VESK_DATA_HOME", home.c_str(), 1);
+    const std::string how = makeFolderTrouble(home, FolderTrouble::READ_ONLY);
+    ChildStderr capture;
+    {
+        Logger log;
+        const char record[] = "level 7";
+        CHILD_EXPECT(!FileManager::saveSignedFile(getUserDataFolder(), u"VeskDiruzuri.pro", u"key", record, sizeof(record)));
+    }
+    const std::string err = capture.take();
+    CHILD_EXPECT(err.find("No such file or directory") == std::string::npos);
+    CHILD_EXPECT(countOf(err, "Could not create the log file '" + home + "/Morvane studios/VeskDiruzuri/1.47/VeskDiruzuri.log'") == 1);
+    std::fprintf(stderr, "%sread-only by %s\n", err.c_str(), how.c_str());
+    std::fflush(nullptr);
+    std::_Exit(childFailures());
+}
+
+TEST(UtilitiesDeathTest, AReadOnlyEmptyUserFolderIsNamedAsSuch) {
+    GTEST_FLAG_SET(death_test_style, "fast");  // the child goes on from here, with the folders made above
+    TestFolder home("vesk-readonly");
+    EXPECT_EXIT(readOnlyEmptyFolderRun(home.path), testing::ExitedWithCode(0),
+                "Could not save '[^']*/VeskDiruzuri\\.pro' \\([^)]*\\.tmp': (Read-only file system|Permission denied)\\)");
+    EXPECT_TRUE(std::filesystem::is_empty(home.path));
 }
 
 TEST(Utilities, CommandLineParameterMatchesWholeArgumentsExactly) {

@@ -187,6 +187,43 @@ TEST(FileSystemTest, AFailedReplaceKeepsTheOldFileAndSaysWhereAndWhy) {
     }
 }
 
+// A file in a folder that could not be made fails for the folder's reason, as long as the folder
+// is missing; once it is there, files in it are made as usual.
+TEST(FileSystemTest, AFileBelowAFolderThatCouldNotBeMadeFailsForTheFoldersReason) {
+    static int folderError;
+    for (const int error : {EROFS, EACCES, ENOSPC}) {
+        SCOPED_TRACE(std::strerror(error));
+        TestFolder folder("vesk-fs");
+        const std::string made = folder.file("game"), below = made + "/version";
+        folderError = error;
+        int got = 0;
+        {
+            FaultScope fault([](const std::string&, FileStep step) { return step == FileStep::MAKE_FOLDER ? folderError : 0; });
+            EXPECT_FALSE(platform::makeFolder(made, 0755, got));
+            EXPECT_EQ(got, error);
+            EXPECT_FALSE(platform::makeFolder(below + "/", 0755, got));
+        }
+        // Nor can a folder below it be made, for the same reason.
+        EXPECT_FALSE(platform::makeFolder(below + "/deeper", 0755, got));
+        EXPECT_EQ(got, error);
+        std::string reason;
+        EXPECT_FALSE(platform::replaceFile(below + "/profiles", "new", 3, reason));
+        EXPECT_EQ(reason, "cannot create '" + below + "/profiles.tmp': " + std::strerror(error));
+        EXPECT_LT(platform::openRegularFileForWriting(made + "/log", got), 0);
+        EXPECT_EQ(got, error);
+        // A missing folder that nobody tried to make is just missing.
+        EXPECT_LT(platform::openRegularFileForWriting(folder.file("other") + "/log", got), 0);
+        EXPECT_EQ(got, ENOENT);
+
+        EXPECT_TRUE(platform::makeFolder(made, 0755, got));
+        EXPECT_TRUE(platform::makeFolder(made, 0755, got)) << "a folder already there counts as made";
+        EXPECT_FALSE(platform::replaceFile(below + "/profiles", "new", 3, reason));
+        EXPECT_EQ(reason, "cannot create '" + below + "/profiles.tmp': " + std::strerror(error)) << "'version' is still missing";
+        EXPECT_TRUE(platform::makeFolder(below, 0755, got));
+        EXPECT_TRUE(platform::replaceFile(below + "/profiles", "new", 3, reason)) << reason;
+    }
+}
+
 TEST(FileSystemTest, ReplacingAFolderFailsAndLeavesIt) {
     TestFolder folder("vesk-fs");
     std::filesystem::create_directory(folder.file("f"));

@@ -31,7 +31,9 @@ bool isUnder(const std::string& path) {
 int folderFault(const std::string& path, platform::FileStep step) {
     if (!isUnder(path)) return 0;
     if (troubleKind == FolderTrouble::READ_ONLY)
-        return step == platform::FileStep::CREATE || step == platform::FileStep::RENAME ? EROFS : 0;
+        return step == platform::FileStep::CREATE || step == platform::FileStep::RENAME || step == platform::FileStep::MAKE_FOLDER
+                   ? EROFS
+                   : 0;
     return step == platform::FileStep::WRITE ? ENOSPC : 0;
 }
 
