@@ -2,10 +2,16 @@
 
 #include <curl/curl.h>
 #include <dlfcn.h>
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <chrono>
+#include <cstddef>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -92,11 +98,36 @@ uint32_t wininetError(CURLcode code) {
 }
 
 struct Progress {
-    HttpTransfer* transfer;
+    HttpTransfer* transfer = nullptr;
     std::chrono::steady_clock::time_point lastActivity;
     curl_off_t lastDown = 0, lastUp = 0;
+    // The exchange's open sockets, and every byte received and acknowledged on them when last
+    // looked: the status line and headers move the stall clock as bodies do.
+    std::vector<curl_socket_t> sockets;
+    uint64_t lastMoved = 0;
     bool stalled = false;
 };
+
+// Bytes received and bytes sent (and acknowledged) so far on a connected TCP socket; 0 when the
+// system cannot say.
+uint64_t bytesMoved(curl_socket_t fd) {
+    tcp_info info{};
+    socklen_t length = sizeof(info);
+    if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0 ||
+        length < offsetof(tcp_info, tcpi_bytes_received) + sizeof(info.tcpi_bytes_received))
+        return 0;
+    return info.tcpi_bytes_received + info.tcpi_bytes_acked;
+}
+
+int onSocketMade(void* user, curl_socket_t fd, curlsocktype) {
+    static_cast<Progress*>(user)->sockets.push_back(fd);
+    return CURL_SOCKOPT_OK;
+}
+
+int onSocketClosing(void* user, curl_socket_t fd) {
+    std::erase(static_cast<Progress*>(user)->sockets, fd);
+    return close(fd);
+}
 
 constexpr int kMaxRedirects = 10;
 
@@ -143,9 +174,12 @@ size_t onData(char* data, size_t size, size_t count, void* user) {
 int onProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
     auto* progress = static_cast<Progress*>(user);
     const auto now = std::chrono::steady_clock::now();
-    if (down != progress->lastDown || up != progress->lastUp) {
+    uint64_t moved = 0;
+    for (const curl_socket_t fd : progress->sockets) moved += bytesMoved(fd);
+    if (down != progress->lastDown || up != progress->lastUp || moved != progress->lastMoved) {
         progress->lastDown = down;
         progress->lastUp = up;
+        progress->lastMoved = moved;
         progress->lastActivity = now;
     }
     const HttpTransfer* t = progress->transfer;
@@ -188,7 +222,9 @@ bool HttpTransfer::perform() {
     // No "Expect: 100-continue" round trip before the body.
     headerList = curl.slist_append(headerList, "Expect:");
 
-    Progress progress{this, std::chrono::steady_clock::now()};
+    Progress progress;
+    progress.transfer = this;
+    progress.lastActivity = std::chrono::steady_clock::now();
     curl.easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl.easy_setopt(easy, CURLOPT_USERAGENT, userAgent.c_str());
     curl.easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
@@ -203,6 +239,10 @@ bool HttpTransfer::perform() {
     curl.easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     curl.easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl.easy_setopt(easy, CURLOPT_XFERINFODATA, &progress);
+    curl.easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, onSocketMade);
+    curl.easy_setopt(easy, CURLOPT_SOCKOPTDATA, &progress);
+    curl.easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, onSocketClosing);
+    curl.easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, &progress);
     if (bodyLength > 0) {
         curl.easy_setopt(easy, CURLOPT_POST, 1L);
         curl.easy_setopt(easy, CURLOPT_POSTFIELDS, reinterpret_cast<const char*>(body));

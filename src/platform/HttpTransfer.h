@@ -8,6 +8,9 @@
 // request was made to (the same scheme, host and port): each step sends the same request again,
 // a POST with its whole body included. A redirect anywhere else ends the exchange unsent
 // (SendFailed, errorRedirectFailed) and names where it led in 'refusedRedirect'.
+//
+// The stall limit counts every byte that moves on the connection, the status line and headers as
+// well as the bodies, so a server that trickles its headers is not cut off while bytes come.
 
 #include <atomic>
 #include <cstdint>

@@ -299,6 +299,22 @@ TEST_F(HttpRequestTest, StalledServerTimesOut) {
     EXPECT_EQ(request->getErrorText(), u"Could not send request (error 00002ee2)");
 }
 
+// The stall limit is time without a byte moving: a server that trickles its status line and
+// headers a byte at a time, each well within the limit, is read to the end however long the
+// whole takes.
+TEST_F(HttpRequestTest, TrickledStatusLineAndHeadersAreNoStall) {
+    LoopbackHttpServer::Reply trickle;
+    trickle.body = "ok";
+    trickle.dripEveryMs = 30;
+    trickle.bDripHead = true;
+    server.setReply("/trickle", trickle);
+    auto request = make("/trickle");
+    request->setTimeouts(5000, 400);  // the head alone takes four times as long
+    request->start();
+    ASSERT_EQ(waitForResult(*request), HttpRequest::STATE_DONE) << wideToUtf8(request->getErrorText());
+    EXPECT_EQ(replyOf(*request), "ok");
+}
+
 // A server that keeps a byte coming every so often never stalls; the deadline ends the exchange
 // as a failed read, however long the stall limit.
 TEST_F(HttpRequestTest, DrippingServerFailsAtTheDeadline) {

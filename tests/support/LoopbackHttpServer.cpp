@@ -208,9 +208,13 @@ void LoopbackHttpServer::handle(int fd) {
     if (reply.status != 204) out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
     out += "Connection: close\r\n\r\n";
     if (reply.dripEveryMs > 0) {
-        sendAll(fd, out.data(), out.size());
-        drippers.emplace_back([fd, body = reply.body, every = reply.dripEveryMs, wake = wakePipe[0]] {
-            for (char byte : body) {
+        std::string dripped = reply.body;
+        if (reply.bDripHead)
+            dripped.insert(0, out);
+        else
+            sendAll(fd, out.data(), out.size());
+        drippers.emplace_back([fd, dripped, every = reply.dripEveryMs, wake = wakePipe[0]] {
+            for (char byte : dripped) {
                 pollfd fds[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
                 // A readable client socket is one the client closed; the pipe is the server stopping.
                 if (::poll(fds, 2, every) != 0) break;

@@ -2,8 +2,8 @@
 // A small HTTP/1.1 server for tests on 127.0.0.1 with an ephemeral port. It records every request
 // as the raw bytes that arrived and answers from a script: one reply per path (a default for the
 // rest), with any status, extra header lines and body, a body that breaks off after its headers,
-// a body that trickles in a byte at a time, or no answer at all (the connection is held open until
-// the server stops).
+// a body (or the whole answer) that trickles in a byte at a time, or no answer at all (the
+// connection is held open until the server stops).
 
 #include <atomic>
 #include <cstdint>
@@ -27,6 +27,8 @@ public:
         // many milliseconds apart (on a thread of its own), until it is sent, the client goes or
         // the server stops.
         int dripEveryMs = 0;
+        // With dripEveryMs: the status line and headers come a byte at a time too.
+        bool bDripHead = false;
     };
 
     // Answers a request from its path and raw bytes; runs on the server's thread. When set, it
