@@ -11,6 +11,8 @@
 
 const char HttpRequest::boundary[] = "---------------------------7d33992b80330";
 
+static_assert(HttpRequest::maxReplyLength % (1024 * 1024) == 0, "the limit is said in whole MiB");
+
 namespace {
 
 // Sent with every request, GET as well as POST.
@@ -78,6 +80,10 @@ void runRequest(std::shared_ptr<HttpRequest::Shared> shared) {
         case HttpTransfer::Outcome::Complete:
             if (transfer.status < 200 || transfer.status > 299) {
                 s.errorText = format(u"Failed with HTTP status code %d", transfer.status);
+            } else if (transfer.bReplyTooLong) {
+                // Said as it is: no trouble with the connection, a reply larger than any the
+                // maker's pages send.
+                s.errorText = format(u"Could not read reply: it is too large (over %d MiB)", HttpRequest::maxReplyLength >> 20);
             } else if (transfer.outcome == HttpTransfer::Outcome::ReadFailed) {
                 // The status was a success but the body broke off: a failed transfer.
                 s.errorText = format(u"Could not read reply (error %08x)", transfer.error);

@@ -72,8 +72,11 @@ public:
     static WString getMakerHost();
 
     static const char boundary[];
-    // The longest reply body kept; a longer one fails the request as a broken read.
-    static constexpr int maxReplyLength = 64 * 1024;
+    // The longest reply body kept; a longer one fails the request, saying it is too large. The
+    // maker's pages answer with a few lines of text, and even a web page of their host in their
+    // place (an error or notice page) stays far below it; memory, and the frame that splits a
+    // reply into lines to show it, stay bounded whatever comes.
+    static constexpr int maxReplyLength = 1024 * 1024;
 
     struct Shared;
 

@@ -1,5 +1,6 @@
-// CPU time of the network test page's frame that takes in the largest reply it accepts: 64 KiB of
-// one-character lines, shown line by line. Bound: one frame at 60 Hz (16.7 ms).
+// CPU time of the network test page's frame that takes in the largest reply it accepts
+// (HttpRequest::maxReplyLength) of one-character lines, shown line by line. Bound: one frame at
+// 60 Hz (16.7 ms).
 //
 // The reply comes from the fake maker service on loopback; only the frame that handles it is
 // timed. Run by tools/bench.sh.

@@ -253,7 +253,7 @@ TEST_F(HttpRequestTest, EndlessRedirectsFail) {
     EXPECT_EQ(server.requests().size(), 11u);
 }
 
-// The largest reply kept (64 KiB) arrives whole, over many reads.
+// The largest reply kept arrives whole, over many reads.
 TEST_F(HttpRequestTest, LargeReplyArrivesWhole) {
     LoopbackHttpServer::Reply big;
     for (int i = 0; i < HttpRequest::maxReplyLength; ++i) big.body.push_back(static_cast<char>(i * 7 + i / 251));
@@ -264,19 +264,30 @@ TEST_F(HttpRequestTest, LargeReplyArrivesWhole) {
     EXPECT_EQ(replyOf(*request), big.body);
 }
 
-// A reply over 64 KiB is a failed read: nothing of it is kept, and the transfer stops early.
-TEST_F(HttpRequestTest, ReplyOverTheLimitFails) {
-    for (size_t size : {size_t(HttpRequest::maxReplyLength) + 1, size_t(10) << 20}) {
-        SCOPED_TRACE(size);
+// A page of the maker's host far larger than the maker's replies (a web page of half a megabyte)
+// is still read; a reply over the limit fails, saying in plain words that it is too large (not
+// pointing at the connection with an error number), keeps nothing and stops the transfer early.
+TEST_F(HttpRequestTest, OnlyAReplyOverTheLimitIsTooLarge) {
+    struct Case {
+        size_t size;
+        std::u16string error;  // empty: read whole
+    } cases[] = {
+        {size_t(512) << 10, u""},
+        {size_t(HttpRequest::maxReplyLength), u""},
+        {size_t(HttpRequest::maxReplyLength) + 1, u"Could not read reply: it is too large (over 1 MiB)"},
+        {size_t(10) << 20, u"Could not read reply: it is too large (over 1 MiB)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
         LoopbackHttpServer::Reply big;
-        big.body.assign(size, 'x');
+        big.body.assign(c.size, 'x');
         server.setReply("/big", big);
         auto request = make("/big");
         request->addStandardFields();
         request->start();
-        EXPECT_EQ(waitForResult(*request), HttpRequest::STATE_FAILED);
-        EXPECT_EQ(request->getErrorText(), u"Could not read reply (error 00002ee4)");
-        EXPECT_EQ(request->getReply().length(), 0);
+        EXPECT_EQ(waitForResult(*request), c.error.empty() ? HttpRequest::STATE_DONE : HttpRequest::STATE_FAILED);
+        EXPECT_EQ(request->getErrorText(), c.error);
+        EXPECT_EQ(request->getReply().length(), c.error.empty() ? static_cast<int>(c.size) : 0);
     }
 }
 

@@ -115,7 +115,7 @@ using Fault = FakeMakerService::Fault;
 const ReplyCase replyCases[] = {
     {"PlainText", ReplyCase::SERVICE, Fault::PlainText, 0, {u"Hello from the maker.", u"Second line"}, true},
     {"ControlCharacters", ReplyCase::SERVICE, Fault::ControlText, 0, {u"Line with a tab", u"Mark1red", u"Nulend"}, true},
-    {"HugeBody", ReplyCase::SERVICE, Fault::HugeBody, 0, {u"Could not read reply (error "}, false},
+    {"HugeBody", ReplyCase::SERVICE, Fault::HugeBody, 0, {u"Could not read reply: it is too large (over 1 MiB)"}, false},
     {"Stall", ReplyCase::SERVICE, Fault::Stall, 0, {u"Could not send request (error 00002ee2)"}, false},
     {"Drip", ReplyCase::SERVICE, Fault::Drip, 0, {u"Could not read reply (error 00002ee2)"}, false},
     {"ResetUnanswered", ReplyCase::SERVICE, Fault::Refused, 0, {u"Could not send request (error "}, false},
