@@ -78,15 +78,13 @@ void runRequest(std::shared_ptr<HttpRequest::Shared> shared) {
             break;
         case HttpTransfer::Outcome::ReadFailed:
         case HttpTransfer::Outcome::Complete:
-            if (transfer.status < 200 || transfer.status > 299) {
-                s.errorText = format(u"Failed with HTTP status code %d", transfer.status);
-            } else if (transfer.bReplyTooLong) {
+            if (transfer.status >= 200 && transfer.status <= 299 && transfer.bReplyTooLong) {
                 // Said as it is: no trouble with the connection, a reply larger than any the
                 // maker's pages send.
                 s.errorText = format(u"Could not read reply: it is too large (over %d MiB)", HttpRequest::maxReplyLength >> 20);
-            } else if (transfer.outcome == HttpTransfer::Outcome::ReadFailed) {
-                // The status was a success but the body broke off: a failed transfer.
-                s.errorText = format(u"Could not read reply (error %08x)", transfer.error);
+            } else if (transfer.status < 200 || transfer.status > 299 || transfer.outcome == HttpTransfer::Outcome::ReadFailed) {
+                // A success status whose body broke off (or ran out of time) fails with that status.
+                s.errorText = format(u"Failed with HTTP status code %d", transfer.status);
             } else {
                 if (!transfer.reply.empty()) s.reply.append(transfer.reply.data(), static_cast<int>(transfer.reply.size()));
                 finalState = HttpRequest::STATE_DONE;

@@ -327,7 +327,7 @@ TEST_F(HttpRequestTest, TrickledStatusLineAndHeadersAreNoStall) {
 }
 
 // A server that keeps a byte coming every so often never stalls; the deadline ends the exchange
-// as a failed read, however long the stall limit.
+// as a failed read (with the success status it had sent), however long the stall limit.
 TEST_F(HttpRequestTest, DrippingServerFailsAtTheDeadline) {
     LoopbackHttpServer::Reply drip;
     drip.body = std::string(1000, 'x');
@@ -340,7 +340,7 @@ TEST_F(HttpRequestTest, DrippingServerFailsAtTheDeadline) {
     request->start();
     EXPECT_EQ(waitForResult(*request), HttpRequest::STATE_FAILED);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "ended by the deadline, not the drip's end";
-    EXPECT_EQ(request->getErrorText(), u"Could not read reply (error 00002ee2)");
+    EXPECT_EQ(request->getErrorText(), u"Failed with HTTP status code 200");
     EXPECT_EQ(request->getReply().length(), 0);
 }
 
@@ -348,16 +348,21 @@ TEST(HttpRequestDeadline, EveryRequestHasOneByDefault) {
     EXPECT_EQ(HttpRequest::defaultDeadlineMs, 60000);
 }
 
+// A reply cut off after its success status fails with that status, whichever it was.
 TEST_F(HttpRequestTest, BodyBrokenAfterSuccessStatusIsAFailedTransfer) {
-    LoopbackHttpServer::Reply broken;
-    broken.body = std::string(10000, 'x');
-    broken.bBreakBody = true;
-    server.setReply("/broken", broken);
-    auto request = make("/broken");
-    request->start();
-    EXPECT_EQ(waitForResult(*request), HttpRequest::STATE_FAILED);
-    EXPECT_EQ(request->getErrorText(), u"Could not read reply (error 00002eff)");
-    EXPECT_EQ(request->getReply().length(), 0);
+    for (const int status : {200, 201, 299}) {
+        SCOPED_TRACE(status);
+        LoopbackHttpServer::Reply broken;
+        broken.status = status;
+        broken.body = std::string(10000, 'x');
+        broken.bBreakBody = true;
+        server.setReply("/broken", broken);
+        auto request = make("/broken");
+        request->start();
+        EXPECT_EQ(waitForResult(*request), HttpRequest::STATE_FAILED);
+        EXPECT_EQ(wideToUtf8(request->getErrorText()), "Failed with HTTP status code " + std::to_string(status));
+        EXPECT_EQ(request->getReply().length(), 0);
+    }
 }
 
 TEST_F(HttpRequestTest, RequestDeletedWhileRunningStopsItsWorker) {

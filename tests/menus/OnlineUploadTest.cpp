@@ -117,7 +117,7 @@ const ReplyCase replyCases[] = {
     {"ControlCharacters", ReplyCase::SERVICE, Fault::ControlText, 0, {u"Line with a tab", u"Mark1red", u"Nulend"}, true},
     {"HugeBody", ReplyCase::SERVICE, Fault::HugeBody, 0, {u"Could not read reply: it is too large (over 1 MiB)"}, false},
     {"Stall", ReplyCase::SERVICE, Fault::Stall, 0, {u"Could not send request (error 00002ee2)"}, false},
-    {"Drip", ReplyCase::SERVICE, Fault::Drip, 0, {u"Could not read reply (error 00002ee2)"}, false},
+    {"Drip", ReplyCase::SERVICE, Fault::Drip, 0, {u"Failed with HTTP status code 200"}, false},
     {"ResetUnanswered", ReplyCase::SERVICE, Fault::Refused, 0, {u"Could not send request (error "}, false},
     {"ConnectionRefused", ReplyCase::REFUSING_HOST, Fault::None, 0, {u"Could not send request (error 00002efd)"}, false},
     {"NotFound", ReplyCase::SERVICE, Fault::NotFound, 0, {u"Failed with HTTP status code 404"}, false},

@@ -189,7 +189,7 @@ TEST_F(NetworkWizardTest, EachAnswerShowsItsOutcome) {
          {text(u"NETTESTSUCCESS"), u"Mark1red tabnul", text(u"DONEDOT")}, nullptr, u"127.0.0.1:23006"},
         {"10 MB body", Fault::HugeBody, false, failed(u"Could not read reply: it is too large (over 1 MiB)"), nullptr, u"0.0.0.0:0"},
         {"stall", Fault::Stall, false, failed(u"Could not send request (error 00002ee2)"), nullptr, u"0.0.0.0:0"},
-        {"drip", Fault::Drip, false, failed(u"Could not read reply (error 00002ee2)"), nullptr, u"0.0.0.0:0"},
+        {"drip", Fault::Drip, false, failed(u"Failed with HTTP status code 200"), nullptr, u"0.0.0.0:0"},
         {"refused", Fault::None, true, failed(u"Could not send request (error 00002efd)"), nullptr, u"0.0.0.0:0"},
         {"404", Fault::NotFound, false, failed(u"Failed with HTTP status code 404"), nullptr, u"0.0.0.0:0"},
         // The test never leaves the maker's server, and a redirect on it keeps the request whole.
