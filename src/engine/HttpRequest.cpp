@@ -68,10 +68,16 @@ void runRequest(std::shared_ptr<HttpRequest::Shared> shared) {
             s.errorText = format(u"Could not open internet session (error %08x)", transfer.error);
             break;
         case HttpTransfer::Outcome::SendFailed:
-            if (!transfer.refusedRedirect.empty()) {
-                // Only the maker's server gets the request: a redirect elsewhere is not followed.
+            // Only the maker's server gets the request, over plain HTTP: any other redirect is not
+            // followed, and the text says what is wrong with it.
+            if (transfer.refusedRedirectKind == HttpTransfer::RedirectRefusal::OtherServer) {
                 s.errorText = format(u"Could not send request: the redirect (HTTP status code %d) to %hs leaves %s (error %08x)",
                                      transfer.refusedRedirectStatus, transfer.refusedRedirect, s.host, transfer.error);
+            } else if (transfer.refusedRedirectKind == HttpTransfer::RedirectRefusal::OtherScheme) {
+                s.errorText = format(u"Could not send request: the redirect (HTTP status code %d) to %hs stays on %s but asks for %hs "
+                                     u"instead of http (error %08x)",
+                                     transfer.refusedRedirectStatus, transfer.refusedRedirect, s.host, transfer.refusedRedirectScheme,
+                                     transfer.error);
             } else {
                 s.errorText = format(u"Could not send request (error %08x)", transfer.error);
             }

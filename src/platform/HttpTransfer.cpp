@@ -133,18 +133,28 @@ constexpr int kMaxRedirects = 10;
 
 bool isFollowedRedirect(long status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
 
-// Scheme, host and port of a URL (the scheme's default port when none is given), lower case; empty
-// when it cannot be read.
-std::string originOf(const CurlLibrary& curl, const char* url) {
+// Scheme, host and port of a URL (the scheme's default port when none is given), lower case;
+// 'known' is false when the URL cannot be read.
+struct Origin {
+    bool known = false;
+    std::string scheme, server;  // server: "host:port"
+};
+
+Origin originOf(const CurlLibrary& curl, const char* url) {
     CURLU* parsed = curl.url();
-    std::string origin;
+    Origin origin;
     char* parts[3] = {};
     if (parsed && curl.url_set(parsed, CURLUPART_URL, url, 0) == CURLUE_OK &&
         curl.url_get(parsed, CURLUPART_SCHEME, &parts[0], 0) == CURLUE_OK &&
         curl.url_get(parsed, CURLUPART_HOST, &parts[1], 0) == CURLUE_OK &&
         curl.url_get(parsed, CURLUPART_PORT, &parts[2], CURLU_DEFAULT_PORT) == CURLUE_OK) {
-        origin = std::string(parts[0]) + "://" + parts[1] + ":" + parts[2];
-        for (char& c : origin) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        auto lower = [](std::string text) {
+            for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            return text;
+        };
+        origin.known = true;
+        origin.scheme = lower(parts[0]);
+        origin.server = lower(std::string(parts[1]) + ":" + parts[2]);
     }
     for (char* part : parts) curl.free(part);
     curl.url_cleanup(parsed);
@@ -203,6 +213,8 @@ bool HttpTransfer::perform() {
     bReplyTooLong = false;
     refusedRedirectStatus = 0;
     refusedRedirect.clear();
+    refusedRedirectKind = RedirectRefusal::None;
+    refusedRedirectScheme.clear();
 
     const CurlLibrary* library = curlLibrary();
     if (!library) {
@@ -251,7 +263,7 @@ bool HttpTransfer::perform() {
         curl.easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     }
 
-    const std::string origin = originOf(curl, url.c_str());
+    const Origin origin = originOf(curl, url.c_str());
     std::string target = url;
     const auto started = std::chrono::steady_clock::now();
     CURLcode result = CURLE_OK;
@@ -301,9 +313,16 @@ bool HttpTransfer::perform() {
         const std::string location = redirect ? redirect : "";
         curl.multi_remove_handle(multi, easy);
         if (result != CURLE_OK || !isFollowedRedirect(code) || location.empty()) break;
-        if (origin.empty() || originOf(curl, location.c_str()) != origin) {
+        const Origin next = originOf(curl, location.c_str());
+        if (!origin.known || !next.known || next.server != origin.server || next.scheme != origin.scheme) {
             refusedRedirectStatus = static_cast<int>(code);
             refusedRedirect = printable(location.c_str());
+            if (origin.known && next.known && next.server == origin.server) {
+                refusedRedirectKind = RedirectRefusal::OtherScheme;
+                refusedRedirectScheme = printable(next.scheme.c_str());
+            } else {
+                refusedRedirectKind = RedirectRefusal::OtherServer;
+            }
             result = CURLE_TOO_MANY_REDIRECTS;
             code = 0;
             break;

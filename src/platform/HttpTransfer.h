@@ -7,7 +7,8 @@
 // Redirects (301, 302, 303, 307, 308) are followed up to ten times, and only on the server the
 // request was made to (the same scheme, host and port): each step sends the same request again,
 // a POST with its whole body included. A redirect anywhere else ends the exchange unsent
-// (SendFailed, errorRedirectFailed) and names where it led in 'refusedRedirect'.
+// (SendFailed, errorRedirectFailed), names where it led in 'refusedRedirect' and says what is
+// wrong with it in 'refusedRedirectKind'.
 //
 // The stall limit counts every byte that moves on the connection, the status line and headers as
 // well as the bodies, so a server that trickles its headers is not cut off while bytes come.
@@ -60,10 +61,17 @@ public:
     int status = 0;           // the final status code, 0 when none arrived
     std::vector<uint8_t> reply;
     bool bReplyTooLong = false;  // the body went over maxReplyBytes
-    // A redirect refused because it left the server: its status and where it led (printable ASCII,
-    // at most 200 characters and "..."). Empty when none was.
+    // A redirect refused: its status, where it led (printable ASCII, at most 200 characters and
+    // "...") and why. Empty when none was.
+    enum class RedirectRefusal {
+        None,
+        OtherServer,  // another host or port
+        OtherScheme,  // the same host and port, another scheme ("https" for an "http" request)
+    };
     int refusedRedirectStatus = 0;
     std::string refusedRedirect;
+    RedirectRefusal refusedRedirectKind = RedirectRefusal::None;
+    std::string refusedRedirectScheme;  // the target's scheme, lower case, for OtherScheme
 
     // Loads and sets up the HTTP library (libcurl) once per process, thread-safely; the program
     // starts without it. perform() calls it too.

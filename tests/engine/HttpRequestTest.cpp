@@ -201,26 +201,33 @@ TEST_F(HttpRequestTest, RedirectOnTheSameServerKeepsThePostAndItsBody) {
     }
 }
 
-// A redirect that leaves the server the request was made to is not followed: the request fails,
-// naming the redirect, and the other place receives nothing.
-TEST_F(HttpRequestTest, RedirectAwayFromTheServerFailsAndNamesIt) {
+// A redirect that leaves the server the request was made to, or that stays on it but asks for
+// another scheme, is not followed: the request fails, naming the redirect and what is wrong with
+// it, and the other place receives nothing. (A redirect on the same host and port is never said
+// to leave it.)
+TEST_F(HttpRequestTest, RefusedRedirectFailsAndSaysWhatIsWrongWithIt) {
     LoopbackHttpServer other;
     LoopbackHttpServer::Reply taken;
     taken.body = "taken elsewhere";
     other.setDefaultReply(taken);
     const std::string port = std::to_string(server.port());
+    const std::string leaves = " leaves " + server.host();
     struct Case {
         int status;
         std::string location;
         std::string shown;  // how the error text names the target
+        std::string wrong;  // what it says is wrong with it
     } cases[] = {
-        {302, "http://" + other.host() + "/vesk/nettest.php", "http://" + other.host() + "/vesk/nettest.php"},
-        {307, "http://" + other.host() + "/vesk/nettest.php", "http://" + other.host() + "/vesk/nettest.php"},
-        {301, "//" + other.host() + "/x", "http://" + other.host() + "/x"},
-        {308, "http://localhost:" + port + "/vesk/nettest.php", "http://localhost:" + port + "/vesk/nettest.php"},
-        {303, "https://127.0.0.1:" + port + "/vesk/nettest.php", "https://127.0.0.1:" + port + "/vesk/nettest.php"},
-        {302, "http://127.0.0.1/vesk/nettest.php", "http://127.0.0.1/vesk/nettest.php"},
-        {302, "ftp://127.0.0.1:" + port + "/x", "ftp://127.0.0.1:" + port + "/x"},
+        {302, "http://" + other.host() + "/vesk/nettest.php", "http://" + other.host() + "/vesk/nettest.php", leaves},
+        {307, "http://" + other.host() + "/vesk/nettest.php", "http://" + other.host() + "/vesk/nettest.php", leaves},
+        {301, "//" + other.host() + "/x", "http://" + other.host() + "/x", leaves},
+        {308, "http://localhost:" + port + "/vesk/nettest.php", "http://localhost:" + port + "/vesk/nettest.php", leaves},
+        {302, "http://127.0.0.1/vesk/nettest.php", "http://127.0.0.1/vesk/nettest.php", leaves},
+        {302, "https://127.0.0.1/vesk/nettest.php", "https://127.0.0.1/vesk/nettest.php", leaves},
+        {303, "https://127.0.0.1:" + port + "/vesk/nettest.php", "https://127.0.0.1:" + port + "/vesk/nettest.php",
+         " stays on " + server.host() + " but asks for https instead of http"},
+        {302, "ftp://127.0.0.1:" + port + "/x", "ftp://127.0.0.1:" + port + "/x", " stays on " + server.host() + " but asks for ftp instead of http"},
+        {307, "HTTPS://127.0.0.1:" + port + "/x", "https://127.0.0.1:" + port + "/x", " stays on " + server.host() + " but asks for https instead of http"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.location);
@@ -233,7 +240,7 @@ TEST_F(HttpRequestTest, RedirectAwayFromTheServerFailsAndNamesIt) {
         request->start();
         ASSERT_EQ(waitForResult(*request), HttpRequest::STATE_FAILED);
         EXPECT_EQ(wideToUtf8(request->getErrorText()), "Could not send request: the redirect (HTTP status code " + std::to_string(c.status) +
-                                                           ") to " + c.shown + " leaves " + server.host() + " (error 00002f7c)");
+                                                           ") to " + c.shown + c.wrong + " (error 00002f7c)");
         EXPECT_EQ(replyOf(*request), "");
     }
     EXPECT_TRUE(other.requests().empty());
