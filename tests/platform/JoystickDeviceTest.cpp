@@ -24,6 +24,9 @@ int attachVirtual(const char* name, int axes, int buttons, int hats) {
 
 struct JoystickDeviceTest : testing::Test {
     void SetUp() override {
+        // The focus is the test's to set: SDL's own rule, which drops joystick input while a window
+        // of the process (one left by an earlier test) lacks the focus, stays out of it.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
         input.reset(DirectInput::create());
         ASSERT_TRUE(input);
         setInputFocusOverride(1);
@@ -31,6 +34,7 @@ struct JoystickDeviceTest : testing::Test {
     void TearDown() override {
         setInputFocusOverride(-1);
         input.reset();
+        SDL_ResetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS);
     }
     std::unique_ptr<DirectInput> input;
 };
