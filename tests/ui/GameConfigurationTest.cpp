@@ -366,8 +366,10 @@ TEST_F(GameConfigurationTest, ForgedRowsAreBroughtWithinWhatTheGameWrites) {
         {"a name without its terminator", row(unterminated, 3, 80000, true), u"xxxxxxxxxxxxxxxx", 3, 80000, true},
         {"control characters", row("\x01" "A\tn\x1bn\x7f", 3, 70000, true), u"Ann", 3, 70000, true},
         {"blanks around the name", row("   Bo   ", 3, 60000, true), u"Bo", 3, 60000, true},
-        {"an overlong encoding of a control", row("C\xc0\x81y", 3, 50000, true), u"Cy", 3, 50000, true},
-        {"a lone surrogate", row("D\xed\xa0\x80i", 3, 40000, true), u"Di", 3, 40000, true},
+        // Bytes that are not well-formed UTF-8 read as replacement characters, one a byte, never as
+        // the character an overlong form would hide.
+        {"an overlong encoding of a control", row("C\xc0\x81y", 3, 50000, true), u"C\uFFFD\uFFFDy", 3, 50000, true},
+        {"a lone surrogate", row("D\xed\xa0\x80i", 3, 40000, true), u"D\uFFFD\uFFFD\uFFFDi", 3, 40000, true},
         {"a level below the table", row("Ed", -5, 30000, true), u"Ed", 0, 30000, true},
         {"a level beyond the table", row("Flo", 1000, 20000, true), u"Flo", 89, 20000, true},
         {"a negative score", row("Gus", 4, -50, true), u"Gus", 4, 0, true},
