@@ -201,6 +201,8 @@ QelGraphics::~QelGraphics() {
 }
 
 void QelGraphics::onFatalError() {
+    // Not again from inside itself (a restore that reports a fatal error); a later fatal path of
+    // the process, once this one is over, saves its own picture.
     static bool bInside = false;
     if (bInside || !liveGraphics) return;
     bInside = true;
@@ -209,6 +211,7 @@ void QelGraphics::onFatalError() {
         liveGraphics->bFullScreen = false;
         liveGraphics->restorePresentation(true);
     }
+    bInside = false;
 }
 
 void QelGraphics::buildPresentParameters() {

@@ -18,6 +18,9 @@ int reads = 0;
 double now = 0;
 
 void installHooks() {
+    // Each test starts from no reads at time 0, also after the tests before it in the process.
+    reads = 0;
+    now = 0;
     AudioEnvironment::readFileHook = [](const WString& name, bool, ByteBuffer& bytes) {
         ++reads;
         auto it = files.find(name);

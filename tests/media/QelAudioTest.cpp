@@ -5,6 +5,9 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "AudioTestSupport.h"
 #include "engine/ByteBuffer.h"
@@ -28,6 +31,25 @@ struct Engine {
     ~Engine() { delete engine; }
     Qel* engine;
     MemoryIniFile config{ByteBuffer()};
+};
+
+// Sets environment variables for one test and puts back what was there before (the tests after
+// it in the same process must find the silent driver again).
+struct ScopedEnvironment {
+    explicit ScopedEnvironment(std::initializer_list<std::pair<const char*, std::string>> values) {
+        for (const auto& [name, value] : values) {
+            const char* old = getenv(name);
+            saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+            setenv(name, value.c_str(), 1);
+        }
+    }
+    ~ScopedEnvironment() {
+        for (const auto& [name, old] : saved) {
+            if (old) setenv(name, old->c_str(), 1);
+            else unsetenv(name);
+        }
+    }
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved;
 };
 
 float volumeOf(DWORD handle) {
@@ -95,7 +117,7 @@ TEST(QelAudio, MutedSettingUsesTheSilentDeviceAndLoadsNothing) {
 }
 
 TEST(QelAudio, UnavailableDeviceFallsBackToSilentOutputForThisRunOnly) {
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    ScopedEnvironment driver{{"SDL_AUDIODRIVER", "no-such-driver"}};
     Engine e;
     QelAudio audio(&e.config);
     EXPECT_TRUE(audio.bNoAudio);
@@ -211,9 +233,7 @@ TEST(QelAudio, MusicSwitchesFadesAndComesBack) {
 TEST(QelAudio, PlaysASoundThroughTheDiskDriver) {
     TestFolder folder("vesk-audio");
     const std::string path = folder.file("out.raw");
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "2", 1);
+    ScopedEnvironment driver{{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", path}, {"SDL_DISKAUDIODELAY", "2"}};
     Engine e;
     e.config.setInt(44100, u"QelAudio", u"frequency");
     {

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "engine/ByteBuffer.h"
 #include "engine/ErrorManager.h"
 #include "engine/Logger.h"
 #include "engine/MemoryIniFile.h"
@@ -77,9 +78,12 @@ TEST_F(QelGraphicsTest, SafeOptionGivesAWindowWithTheLayoutsProportions) {
     EXPECT_EQ(graphics->backBufferHeight, 480);
     EXPECT_EQ(device->present.Windowed, 1);
     EXPECT_TRUE(config->getBool(u"QelGraphics", u"bFullScreen"));
-    // Centred in the work area (here the desktop): client area at (560, 300).
-    EXPECT_EQ(graphics->windowClientRect.left, 560);
-    EXPECT_EQ(graphics->windowClientRect.top, 300);
+    // Centred in the work area: the desktop, client area at (560, 300), unless an earlier test of
+    // the process opened the display, whose usable area it then is.
+    const RECT& area = graphics->workArea;
+    const bool desktop = area.right - area.left == 1920 && area.bottom - area.top == 1080;
+    EXPECT_EQ(graphics->windowClientRect.left, desktop ? 560 : area.left + (area.right - area.left - 800) / 2);
+    EXPECT_EQ(graphics->windowClientRect.top, desktop ? 300 : area.top + (area.bottom - area.top - 480) / 2);
 }
 
 TEST_F(QelGraphicsTest, GlobalRenderStateIsSetInItsOrder) {
@@ -306,10 +310,19 @@ TEST_F(QelGraphicsTest, AFailedResetFallsBackToTheLastWorkingParameters) {
 }
 
 TEST_F(QelGraphicsTest, DestructionLeavesFullScreenFirst) {
+    // The window it leaves for is the one a windowed start at the same size gets: on the desktop
+    // alone 1732x1040, within the display's usable area once an earlier test of the process opened it.
+    MemoryIniFile windowedConfig{ByteBuffer()};
+    windowedConfig.setBool(false, u"QelGraphics", u"bFullScreen");
+    const auto windowed = std::make_unique<QelGraphics>(nullptr, &windowedConfig);
+    const std::string window = std::to_string(windowed->backBufferWidth) + "x" + std::to_string(windowed->backBufferHeight);
+    if (windowed->workArea.right - windowed->workArea.left == 1920) {
+        EXPECT_EQ(window, "1732x1040");
+    }
     create();
     device->AddRef();
     graphics.reset();
-    EXPECT_EQ(device->callsStartingWith("Reset").back(), "Reset 1732x1040 windowed");
+    EXPECT_EQ(device->callsStartingWith("Reset").back(), "Reset " + window + " windowed");
     device->Release();
 }
 

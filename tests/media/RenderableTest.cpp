@@ -24,10 +24,9 @@ protected:
         }
         GraphicsFixture::TearDown();
     }
-    // A context with a default camera, being drawn.
+    // A context with a default camera (its own), being drawn.
     void drawInContext() {
         context = new Context();
-        context->pCamera = new Camera();
         engine->pCurrentContext = context;
     }
     Context* context = nullptr;

@@ -129,6 +129,7 @@ TEST_F(ScreenshotTest, NoFileForAnotherExtension) {
 // A disk that fills up under a screenshot leaves no empty or partial picture (nor its temporary
 // file) and the failure is logged with the file and the system's reason.
 TEST_F(ScreenshotTest, AFailedWriteLeavesNoPictureAndIsLogged) {
+    std::filesystem::remove(wideToUtf8(getCrashScreenshotPath()));  // one an earlier test of the process left
     platform::setFileFaultHook([](const std::string&, platform::FileStep step) { return step == platform::FileStep::WRITE ? ENOSPC : 0; });
     for (const char16_t* name : {u"shot.bmp", u"shot.tga", u"shot.jpg"}) frameWithScreenshot(name);
     QelGraphics::onFatalError();
