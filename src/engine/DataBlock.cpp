@@ -1,6 +1,7 @@
 #include "engine/DataBlock.h"
 
 #include <memory>
+#include <new>
 
 #include "engine/ErrorManager.h"
 #include "engine/FileManager.h"
@@ -37,7 +38,12 @@ void DataBlock::load() {
             foreignSize = size;
             bForeignData = true;
         } else {
-            content.bytes.assign(static_cast<size_t>(size < 0 ? 0 : size), 0);
+            // A file that memory cannot hold ends in a report, like damage, not in a crash.
+            try {
+                content.bytes.assign(static_cast<size_t>(size < 0 ? 0 : size), 0);
+            } catch (const std::bad_alloc&) {
+                QEL_FATAL(u"DataBlock::load", u"Failed to read file '%s': there is not enough memory for its %d bytes.", name, size);
+            }
             int done = 0;
             while (done < size) {
                 const int n = stream->read(content.bytes.data() + done, size - done);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <set>
 #include <string_view>
 
@@ -110,25 +111,33 @@ Stream* FileManager::openWad(int* outSize, WStringView name) {
         if (outSize) *outSize = entry.unpackedSize;
         return file;
     }
-    std::vector<uint8_t> compressedData(static_cast<size_t>(entry.storedSize));
-    int done = 0;
-    while (done < entry.storedSize) {
-        const int n = file->read(compressedData.data() + done, entry.storedSize - done);
-        if (n <= 0) break;
-        done += n;
+    // A damaged entry ends in the archive's own report, and so does one that memory cannot hold:
+    // the claimed size is never taken before the data shows it is there.
+    const WString archive = entry.archive;
+    const int32_t storedSize = entry.storedSize, unpackedSize = entry.unpackedSize;
+    std::vector<uint8_t> uncompressedData;
+    WString reason;
+    bool ok = false;
+    try {
+        std::vector<uint8_t> compressedData(static_cast<size_t>(storedSize));
+        int done = 0;
+        while (done < storedSize) {
+            const int n = file->read(compressedData.data() + done, storedSize - done);
+            if (n <= 0) break;
+            done += n;
+        }
+        delete file;
+        file = nullptr;
+        if (done != storedSize)
+            reason = format(u"its data is cut short (%d of %d bytes)", done, storedSize);
+        else
+            ok = WadFile::inflate(compressedData.data(), storedSize, unpackedSize, uncompressedData, &reason);
+    } catch (const std::bad_alloc&) {
+        delete file;
+        reason = format(u"there is not enough memory to read its %d bytes", storedSize);
     }
-    delete file;
-    if (done != entry.storedSize)
-        QEL_FATAL(u"FileManager::openWad", u"WAD entry %s is cut short (%d of %d bytes).", name, done, entry.storedSize);
-    std::vector<uint8_t> uncompressedData(static_cast<size_t>(entry.unpackedSize));
-    uLongf uncompressedSize = static_cast<uLongf>(entry.unpackedSize);
-    const uLongf correctUncompressedSize = uncompressedSize;
-    const uLong compressedSize = static_cast<uLong>(entry.storedSize);
-    uint8_t empty = 0;
-    uint8_t* target = uncompressedData.empty() ? &empty : uncompressedData.data();
-    QEL_ASSERT(u"FileManager::openWad", uncompress(target, &uncompressedSize, compressedData.data(), compressedSize) == Z_OK);
-    QEL_ASSERT(u"FileManager::openWad", correctUncompressedSize == uncompressedSize);
-    if (outSize) *outSize = entry.unpackedSize;
+    if (!ok) QEL_FATAL(u"FileManager::openWad", u"WAD %s is damaged: entry '%s' cannot be read: %s.", archive, name, reason);
+    if (outSize) *outSize = unpackedSize;
     return new MemoryReadStream(std::move(uncompressedData));
 }
 
@@ -197,7 +206,12 @@ void FileManager::useWad(WStringView wadName) {
     int32_t wadVersion = 0;
     std::vector<WadFile::Entry> entries;
     WString reason;
-    const bool ok = WadFile::readDirectory(*stream, name, wadVersion, entries, reason);
+    bool ok = false;
+    try {
+        ok = WadFile::readDirectory(*stream, name, wadVersion, entries, reason);
+    } catch (const std::bad_alloc&) {
+        reason = u"there is not enough memory for its directory";
+    }
     delete stream;
     if (!ok) {
         // The version field was read but is not ours: the classic assertion. Anything else is damage.

@@ -2,7 +2,9 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "engine/FileStream.h"
 #include "engine/Random.h"
@@ -104,13 +106,60 @@ bool WadFile::readDirectory(Stream& stream, WStringView archiveName, int32_t& ve
     return true;
 }
 
-bool WadFile::inflate(const uint8_t* stored, int storedSize, int unpackedSize, std::vector<uint8_t>& out) {
-    out.assign(static_cast<size_t>(unpackedSize), 0);
-    uLongf length = static_cast<uLongf>(unpackedSize);
-    // zlib wants a non-null destination even for an empty result.
-    uint8_t dummy = 0;
-    const int result = uncompress(unpackedSize ? out.data() : &dummy, &length, stored, static_cast<uLong>(storedSize));
-    return result == Z_OK && length == static_cast<uLongf>(unpackedSize);
+bool WadFile::inflate(const uint8_t* stored, int storedSize, int unpackedSize, std::vector<uint8_t>& out, WString* reason) {
+    out.clear();
+    auto fail = [&](WString why) {
+        out.clear();
+        out.shrink_to_fit();
+        if (reason) *reason = std::move(why);
+        return false;
+    };
+    if (storedSize < 0 || unpackedSize < 0) return fail(u"its sizes are negative");
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return fail(u"zlib could not start");
+    struct End {
+        z_stream& z;
+        ~End() { inflateEnd(&z); }
+    } end{z};
+    z.next_in = const_cast<Bytef*>(stored);
+    z.avail_in = static_cast<uInt>(storedSize);
+    const size_t claim = static_cast<size_t>(unpackedSize);
+    try {
+        // Most entries inflate to a few times their stored size: those get their whole block at
+        // once. Beyond that the block doubles as the data comes, up to the claim.
+        size_t target = std::min(claim, std::max<size_t>(size_t(64) << 10, size_t(4) * static_cast<size_t>(storedSize)));
+        out.reserve(target);
+        out.resize(target);
+        size_t produced = 0;
+        for (;;) {
+            uint8_t spare = 0;
+            // With the claim filled, one more byte of room tells whether the stream ends there.
+            const bool full = produced == claim;
+            z.next_out = full ? &spare : out.data() + produced;
+            z.avail_out = full ? 1u : static_cast<uInt>(std::min<size_t>(out.size() - produced, 1u << 30));
+            const uInt before = z.avail_out;
+            const int result = ::inflate(&z, Z_NO_FLUSH);
+            if (full && z.avail_out != before) return fail(format(u"it inflates to more than its %d bytes", unpackedSize));
+            if (!full) produced += before - z.avail_out;
+            if (result == Z_STREAM_END) break;
+            if (result == Z_BUF_ERROR && z.avail_in == 0)
+                return fail(format(u"its zlib stream is cut short after %lld of its %d bytes", static_cast<long long>(produced),
+                                   unpackedSize));
+            if (result != Z_OK && result != Z_BUF_ERROR)
+                return fail(format(u"its data does not inflate (%hs)", z.msg ? z.msg : "zlib error"));
+            if (produced == out.size() && out.size() < claim) {
+                // Reserved first: growing by resize alone may take twice the old size, past the claim.
+                target = std::min(claim, out.size() * 2);
+                out.reserve(target);
+                out.resize(target);
+            }
+        }
+        if (produced != claim)
+            return fail(format(u"it inflates to %lld bytes, not %d", static_cast<long long>(produced), unpackedSize));
+        return true;
+    } catch (const std::bad_alloc&) {
+        return fail(format(u"there is not enough memory to inflate its %d bytes", unpackedSize));
+    }
 }
 
 bool WadFile::readEntry(Stream& stream, const Entry& entry, std::vector<uint8_t>& out, WString& reason) {
@@ -128,9 +177,6 @@ bool WadFile::readEntry(Stream& stream, const Entry& entry, std::vector<uint8_t>
         out = std::move(stored);
         return true;
     }
-    if (!inflate(stored.data(), entry.storedSize, entry.unpackedSize, out)) {
-        reason = u"the entry does not inflate to its size";
-        return false;
-    }
+    if (!inflate(stored.data(), entry.storedSize, entry.unpackedSize, out, &reason)) return false;
     return true;
 }

@@ -48,7 +48,11 @@ public:
     // form must be shorter than 80 bytes.
     static void encodeName(WStringView name, uint8_t* field);
     // Inflates a compressed entry; true only when zlib succeeds with exactly the unpacked size.
-    static bool inflate(const uint8_t* stored, int storedSize, int unpackedSize, std::vector<uint8_t>& out);
+    // The output grows as it is inflated, never past the unpacked size, so a size claimed beyond
+    // what the data holds is found without taking the memory claimed. On failure 'out' is empty
+    // and 'reason' (when given) says why; running out of memory is one such failure.
+    static bool inflate(const uint8_t* stored, int storedSize, int unpackedSize, std::vector<uint8_t>& out,
+                        WString* reason = nullptr);
     // Reads an entry's bytes (inflated when compressed) from an archive stream.
     static bool readEntry(Stream& stream, const Entry& entry, std::vector<uint8_t>& out, WString& reason);
 

@@ -1,17 +1,22 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <random>
 
+#include "engine/DataBlock.h"
 #include "engine/FileStream.h"
 #include "engine/MemoryReadStream.h"
 #include "engine/Random.h"
 #include "engine/Utilities.h"
+#include "engine/Product.h"
 #include "engine/WadFile.h"
 #include "FileTestEnvironment.h"
+#include "platform/CrashHandler.h"
 
 namespace {
 
@@ -361,4 +366,208 @@ TEST(WadArchive, LocateGivesWhereAFilesBytesLieOnDisk) {
     EXPECT_TRUE(maker.recorded.empty());
     std::remove("data.wad");
     std::remove("loose.bin");
+}
+
+namespace {
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VESK_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define VESK_UNDER_ASAN 1
+#endif
+#ifdef VESK_UNDER_ASAN
+constexpr bool underAddressSanitizer = true;
+#else
+constexpr bool underAddressSanitizer = false;
+#endif
+
+std::string zlibStream(const std::string& data, int level) {
+    uLongf length = compressBound(static_cast<uLong>(data.size()));
+    std::string out(length, '\0');
+    EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(out.data()), &length, reinterpret_cast<const Bytef*>(data.data()),
+                        static_cast<uLong>(data.size()), level),
+              Z_OK);
+    out.resize(length);
+    return out;
+}
+
+// The zlib stream of n zero bytes, made a piece at a time.
+std::string zeroStream(size_t n) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, 1, Z_DEFLATED, 15, 9, Z_RLE), Z_OK);
+    const std::vector<uint8_t> zeros(1 << 20, 0);
+    std::string out;
+    std::vector<uint8_t> buffer(1 << 16);
+    for (size_t fed = 0;;) {
+        const size_t piece = std::min(zeros.size(), n - fed);
+        z.next_in = const_cast<Bytef*>(zeros.data());
+        z.avail_in = static_cast<uInt>(piece);
+        fed += piece;
+        const int flush = fed == n ? Z_FINISH : Z_NO_FLUSH;
+        int result;
+        do {
+            z.next_out = buffer.data();
+            z.avail_out = static_cast<uInt>(buffer.size());
+            result = deflate(&z, flush);
+            out.append(reinterpret_cast<const char*>(buffer.data()), buffer.size() - z.avail_out);
+        } while (z.avail_out == 0);
+        if (flush == Z_FINISH) {
+            EXPECT_EQ(result, Z_STREAM_END);
+            break;
+        }
+    }
+    deflateEnd(&z);
+    return out;
+}
+
+// An archive of one entry written by hand, its data right after the directory: the bytes as they
+// are stored and the size they claim to unpack to (the stored size is theirs unless given).
+void writeOneEntryArchive(const std::string& path, const std::string& name, const std::string& stored, int32_t unpackedSize,
+                          int32_t storedSize = -1) {
+    std::string image(104, '\0');  // the directory ends at 100; data starts at a multiple of 8
+    putLe32(image, 0, WAD_VERSION);
+    putLe32(image, 4, 1);
+    uint8_t field[WADDISKENTRY_FILENAME_BYTESIZE];
+    WadFile::encodeName(utf8ToWide(name), field);
+    std::memcpy(&image[ENTRY0], field, sizeof(field));
+    putLe32(image, ENTRY0 + 80, 104);
+    putLe32(image, ENTRY0 + 84, unpackedSize);
+    putLe32(image, ENTRY0 + 88, storedSize >= 0 ? storedSize : static_cast<int32_t>(stored.size()));
+    writeFileBytes(path, image + stored);
+}
+
+// Lets this process take only 'headroom' bytes of address space beyond what it has now.
+void limitAddressSpace(size_t headroom) {
+    unsigned long long pages = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm || std::fscanf(statm, "%llu", &pages) != 1) std::abort();
+    std::fclose(statm);
+    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + headroom;
+    const rlimit r{limit, limit};
+    if (setrlimit(RLIMIT_AS, &r) != 0) std::abort();
+}
+
+// The game's two archives that the loader reads compressed pictures from.
+struct GameArchive {
+    const char* archive;
+    const char* entry;
+    const char* pattern;  // "WAD <archive> is damaged: entry '<entry>' cannot be read: " as a pattern
+};
+const GameArchive gameArchives[] = {
+    {"VeskDiruzuri.dat", "gfx/system/mvstudios.tga",
+     "WAD VeskDiruzuri\\.dat is damaged: entry 'gfx/system/mvstudios\\.tga' cannot be read: "},
+    {"VeskDiruzuri.dat.language.v2", "gfx/system/languageflags.tga",
+     "WAD VeskDiruzuri\\.dat\\.language\\.v2 is damaged: entry 'gfx/system/languageflags\\.tga' cannot be read: "},
+};
+
+// What the loader does with an archive, in a child whose memory is limited (but under
+// AddressSanitizer, whose shadow memory takes more address space than any limit would leave)
+// and with the crash handler the program installs: mount it and load the entry.
+[[noreturn]] void loadWithLimitedMemory(FileManager& files, const GameArchive& game, size_t headroom) {
+    platform::installCrashHandler(wideToUtf8(getCrashDumpPath()), "VeskDiruzuri");
+    if (!underAddressSanitizer) limitAddressSpace(headroom);
+    files.useWad(utf8ToWide(game.archive));
+    DataBlock block(0, utf8ToWide(game.entry));
+    std::_Exit(0);
+}
+
+void expectNoCrashDumpButTheReportInTheCrashLog(const std::string& report) {
+    EXPECT_FALSE(std::filesystem::exists(wideToUtf8(getCrashDumpPath()))) << "a fatal report is no crash";
+    const std::string crashLog = readFileBytes(wideToUtf8(getCrashLogPath()));
+    EXPECT_NE(crashLog.find(report), std::string::npos) << crashLog.substr(crashLog.size() > 2000 ? crashLog.size() - 2000 : 0);
+}
+
+}  // namespace
+
+// Every kind of damage to a compressed entry ends in the archive's own report, which names the
+// archive, the entry and what is wrong, not in an assertion about zlib.
+TEST(WadArchiveDeathTest, DamagedCompressedEntriesEndInTheArchivesReport) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    FileTestEnvironment env;
+    const std::string text = compressible(3000);
+    const std::string stream = zlibStream(text, 9);
+    struct Damage {
+        const char* what;
+        std::string stored;
+        int32_t claim;
+        const char* reason;
+    } damages[] = {
+        {"claims more than it holds", stream, 3001, "it inflates to 3000 bytes, not 3001"},
+        {"claims far more than it holds", stream, int32_t(stream.size() * 1032), "it inflates to 3000 bytes, not "},
+        {"claims less than it holds", stream, 2999, "it inflates to more than its 2999 bytes"},
+        {"claims nothing", stream, 0, "it inflates to more than its 0 bytes"},
+        {"is cut short", stream.substr(0, stream.size() / 2), 3000, "its zlib stream is cut short after "},
+        {"is cut before its check value", stream.substr(0, stream.size() - 2), 3000, "its zlib stream is cut short after 3000 of its 3000 bytes"},
+        {"is no zlib stream", std::string(40, 'Z'), 3000, "its data does not inflate \\(incorrect header check\\)"},
+        {"has a wrong check value", stream.substr(0, stream.size() - 1) + char(stream.back() ^ 1), 3000,
+         "its data does not inflate \\(incorrect data check\\)"},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.what);
+        writeOneEntryArchive("bad.wad", "a.txt", damage.stored, damage.claim);
+        FileManager files;
+        files.useWad(u"bad.wad");
+        const WadFile::Entry entry = files.directory.at(u"a.txt");
+        const std::string bytes = readFileBytes("bad.wad");
+        MemoryReadStream image(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        std::vector<uint8_t> out;
+        WString reason;
+        EXPECT_FALSE(WadFile::readEntry(image, entry, out, reason));
+        EXPECT_TRUE(out.empty());
+        EXPECT_EXIT(delete files.open(nullptr, u"a.txt"), testing::ExitedWithCode(255),
+                    std::string("WAD bad\\.wad is damaged: entry 'a\\.txt' cannot be read: ") + damage.reason);
+    }
+    // The same stream with its true size is taken.
+    writeOneEntryArchive("good.wad", "a.txt", stream, 3000);
+    FileManager files;
+    files.useWad(u"good.wad");
+    EXPECT_EQ(readAll(files, "a.txt"), text);
+}
+
+// A directory may claim an unpacked size up to about a thousand times what an entry stores, as
+// deflate allows. Such a claim on data that holds far less was once taken whole before inflating:
+// 1.6 GB of memory, and under a memory limit an abort with a crash dump. It is found as the data
+// is inflated, in little memory, and ends in the archive's own report.
+TEST(WadArchiveDeathTest, ASizeClaimBeyondTheDataEndsInTheArchivesReportInLittleMemory) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    FileTestEnvironment env;
+    const std::string data = incompressible(3 << 19, 3);
+    const std::string stored = zlibStream(data, 0);
+    const int32_t claim = static_cast<int32_t>(stored.size() * 1032);  // the most the directory lets pass: 1.6 GB
+    for (const GameArchive& game : gameArchives) {
+        SCOPED_TRACE(game.archive);
+        writeOneEntryArchive(game.archive, game.entry, stored, claim);
+        std::filesystem::remove(wideToUtf8(getCrashDumpPath()));
+        const std::string report = std::string(game.pattern) + "it inflates to 1572864 bytes, not " + std::to_string(claim);
+        EXPECT_EXIT(loadWithLimitedMemory(env.files(), game, size_t(256) << 20), testing::ExitedWithCode(255), report);
+        expectNoCrashDumpButTheReportInTheCrashLog("bytes, not " + std::to_string(claim) + ".");
+    }
+}
+
+// An entry that really is larger than memory allows is reported like damage: the program ends
+// with the archive's report, not with an abort and a crash dump. Stored entries are read whole
+// into memory too (here from a sparse file).
+TEST(WadArchiveDeathTest, AnEntryMemoryCannotHoldEndsInTheArchivesReportNotACrash) {
+    if (underAddressSanitizer) GTEST_SKIP() << "AddressSanitizer's operator new ends the process instead of throwing when memory runs out";
+    GTEST_FLAG_SET(death_test_style, "fast");
+    FileTestEnvironment env;
+    const int32_t size = 128 << 20;
+    const std::string zeros = zeroStream(size_t(size));
+    for (const GameArchive& game : gameArchives) {
+        SCOPED_TRACE(game.archive);
+        writeOneEntryArchive(game.archive, game.entry, zeros, size);
+        std::filesystem::remove(wideToUtf8(getCrashDumpPath()));
+        EXPECT_EXIT(loadWithLimitedMemory(env.files(), game, size_t(32) << 20), testing::ExitedWithCode(255),
+                    std::string(game.pattern) + "there is not enough memory to inflate its 134217728 bytes");
+        expectNoCrashDumpButTheReportInTheCrashLog("there is not enough memory to inflate its 134217728 bytes.");
+
+        writeOneEntryArchive(game.archive, game.entry, "", size, size);
+        std::filesystem::resize_file(game.archive, 104 + size_t(size));  // stored as it is: the claim is the data
+        EXPECT_EXIT(loadWithLimitedMemory(env.files(), game, size_t(32) << 20), testing::ExitedWithCode(255),
+                    "Failed to read file 'gfx/system/[a-z]+\\.tga': there is not enough memory for its 134217728 bytes");
+        expectNoCrashDumpButTheReportInTheCrashLog("there is not enough memory for its 134217728 bytes.");
+    }
 }

@@ -6,8 +6,13 @@
 // size, with a fatal report: the program cannot run on damaged data archives. Those inputs stop at
 // the archive reader's own verdict (the same checks), so that the fuzzer keeps running; every
 // entry the reader accepts must come out of the game's path as exactly the reader's bytes.
+//
+// The reader inflates as the data comes rather than taking the claimed size at once; its verdict
+// on every compressed entry must be zlib's one-call inflate into a block of the claimed size
+// (which these small inputs can afford): the same entries taken, with the same bytes.
 
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -64,6 +69,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<WadFile::Entry> entries;
     WString reason;
     if (!WadFile::readDirectory(memory, u"fuzz.wad", version, entries, reason)) return 0;
+    for (const WadFile::Entry& entry : entries) {
+        if (!entry.isCompressed()) continue;
+        std::vector<uint8_t> reference(static_cast<size_t>(entry.unpackedSize) + 1);
+        uLongf length = static_cast<uLongf>(reference.size());
+        const bool referenceTakes = uncompress(reference.data(), &length, data + entry.offset, static_cast<uLong>(entry.storedSize)) == Z_OK &&
+                                    length == static_cast<uLongf>(entry.unpackedSize);
+        reference.resize(length);
+        std::vector<uint8_t> bytes;
+        const bool takes = WadFile::inflate(data + entry.offset, entry.storedSize, entry.unpackedSize, bytes, &reason);
+        if (takes != referenceTakes) __builtin_trap();
+        if (takes && bytes != reference) __builtin_trap();
+        if (!takes && (!bytes.empty() || reason.empty())) __builtin_trap();
+    }
     if (!writeArchive(data, size)) std::abort();
 
     const WString path = utf8ToWide(archivePath());
