@@ -1,5 +1,7 @@
 #include "engine/Qel.h"
 
+#include <limits>
+
 #include "engine/DataBlock.h"
 #include "engine/ErrorManager.h"
 #include "engine/FileManager.h"
@@ -50,15 +52,17 @@ Qel::Qel(void* hAppInstance, SDL_Window* hWindowHandle, const Services& services
     const bool wasForceDisk = pFileManager->bForceDisk;
     pFileManager->bForceDisk = true;
 
-    // Settings of the edition, beside the program; every key is required.
+    // Settings of the edition, beside the program; every key is required. A number the engine
+    // cannot use takes the edition's usual value instead.
     const WString staticPath = getStaticConfigFilePath();
     if (!fileExists(staticPath)) QEL_FATAL(u"Qel::Qel", u"Could not find file '%s'.", staticPath);
     {
         MemoryIniFile staticConfig(staticPath);
-        singleLanguage = staticConfig.getInt(u"Language", u"singleLanguage");
+        constexpr int lowest = std::numeric_limits<int>::min(), highest = std::numeric_limits<int>::max();
+        singleLanguage = staticConfig.getInt(u"Language", u"singleLanguage", -1, lowest, highest);
         bHoliday = staticConfig.getBool(u"Edition", u"bHoliday");
-        ditherDepth = staticConfig.getInt(u"Graphics", u"ditherDepth");
-        hq2x = staticConfig.getInt(u"Graphics", u"hq2x");
+        ditherDepth = staticConfig.getInt(u"Graphics", u"ditherDepth", 0, 0, 32);
+        hq2x = staticConfig.getInt(u"Graphics", u"hq2x", 1, 1, 2);
         languageMask = staticConfig.getString(u"Language", u"languageMask");
     }
     pLogger->writeLine(format(u"HQ2X: %d", hq2x));
@@ -85,13 +89,15 @@ Qel::Qel(void* hAppInstance, SDL_Window* hWindowHandle, const Services& services
     if (!c.hasKey(kSection, u"warning"))
         c.setString(kSection, u"warning", u"Do NOT modify this file unless you are explicitly instructed to do so!");
     c.getString(kSection, u"warning");
+    // Every 32-bit value of these means something; text that is no such number gets the default.
+    constexpr int lowest = std::numeric_limits<int>::min(), highest = std::numeric_limits<int>::max();
     if (!c.hasKey(kSection, u"debugLevel")) c.setInt(debugLevel, kSection, u"debugLevel");
-    debugLevel = c.getInt(kSection, u"debugLevel");
+    debugLevel = c.getInt(kSection, u"debugLevel", 0, lowest, highest);
     if (!c.hasKey(kSection, u"debugCode")) c.setInt(1, kSection, u"debugCode");
-    bDebugLocked = c.getInt(kSection, u"debugCode") != DEBUG_UNLOCK_CODE;
+    bDebugLocked = c.getInt(kSection, u"debugCode", 1, lowest, highest) != DEBUG_UNLOCK_CODE;
     if (bDebugLocked) debugLevel = 0;
     if (!c.hasKey(kSection, u"defaultLanguage")) c.setInt(-2, kSection, u"defaultLanguage");
-    defaultLanguage = c.getInt(kSection, u"defaultLanguage");
+    defaultLanguage = c.getInt(kSection, u"defaultLanguage", -2, lowest, highest);
     if (!c.hasKey(kSection, u"bTickWhilePaused")) c.setBool(false, kSection, u"bTickWhilePaused");
     bTickWhilePaused = c.getBool(kSection, u"bTickWhilePaused");
     if (!c.hasKey(kSection, u"bEnableDelayedLoad")) c.setBool(true, kSection, u"bEnableDelayedLoad");
@@ -178,7 +184,9 @@ Qel::~Qel() {
 WString Qel::getConfigFileName() { return getProductName() + u".cfg"; }
 WString Qel::getConfigFilePath() { return getUserDataFolder() + getConfigFileName(); }
 WString Qel::getStaticConfigFileName() { return getProductName() + u".cfg.static"; }
-WString Qel::getStaticConfigFilePath() { return getDataArchiveFolder() + getStaticConfigFileName(); }
+WString Qel::getStaticConfigFilePath() {
+    return (staticConfigFolder.empty() ? getDataArchiveFolder() : staticConfigFolder) + getStaticConfigFileName();
+}
 
 void Qel::saveSettings() {
     if (services.saveSettings) services.saveSettings(*this);

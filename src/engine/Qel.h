@@ -60,6 +60,9 @@ public:
     static constexpr size_t MAX_SETTINGS_BYTES = 1 << 20;
     static WString getStaticConfigFileName();
     static WString getStaticConfigFilePath();
+    // The folder (ending in "/") the edition's settings are read from instead of the program's
+    // folder, when set; tests give an edition of their own.
+    static inline WString staticConfigFolder;
 
     // Every live QelBase, in construction order (by their list entries). Never destroyed: the
     // entries belong to their objects, and objects still alive at exit are not the list's to

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "engine/BasicLinkIterator.h"
@@ -33,17 +34,35 @@ QelGraphics* liveGraphics = nullptr;
 
 const char16_t* const section = u"QelGraphics";
 
-int readInt(MemoryIniFile* config, const char16_t* key, int defaultValue) {
+// A number outside lo..hi (or no number at all) gets the default, in the file too.
+int readInt(MemoryIniFile* config, const char16_t* key, int defaultValue, int lo, int hi) {
     if (!config) return defaultValue;
     if (!config->hasKey(section, key)) config->setInt(defaultValue, section, key);
-    return config->getInt(section, key);
+    return config->getInt(section, key, defaultValue, lo, hi);
 }
 
-double readDouble(MemoryIniFile* config, const char16_t* key, double defaultValue) {
+double readDouble(MemoryIniFile* config, const char16_t* key, double defaultValue, double lo, double hi) {
     if (!config) return defaultValue;
     if (!config->hasKey(section, key)) config->setDouble(defaultValue, section, key);
-    return config->getDouble(section, key);
+    return config->getDouble(section, key, defaultValue, lo, hi);
 }
+
+// A requested screen size: negative for the desktop's, else pixels from the smallest mode offered
+// (a smaller one would leave a window too small to show anything) up to what a back buffer can be.
+constexpr int MIN_VIDEO_MODE_SIDE = 240;
+constexpr int MAX_VIDEO_MODE_SIDE = 16384;
+
+int readVideoModeSide(MemoryIniFile* config, const char16_t* key) {
+    int side = readInt(config, key, -1, std::numeric_limits<int>::min(), MAX_VIDEO_MODE_SIDE);
+    if (!config || side < 0 || side >= MIN_VIDEO_MODE_SIDE) return side;
+    config->setInt(-1, section, key);
+    config->reportUnusable(u"QelGraphics::QelGraphics", section, key, format(u"%d", side),
+                           format(u"the desktop's size (-1) or a size from %d to %d", MIN_VIDEO_MODE_SIDE, MAX_VIDEO_MODE_SIDE), u"-1");
+    return -1;
+}
+// The texel alignment moves the picture by a fraction of a pixel; a pixel or more is no alignment,
+// and a huge or non-finite one moves the picture off the screen.
+constexpr double MAX_TEXEL_ALIGNMENT = 1.0;
 
 bool readBool(MemoryIniFile* config, const char16_t* key, bool defaultValue) {
     if (!config) return defaultValue;
@@ -90,11 +109,11 @@ QelGraphics::QelGraphics(HWND window, MemoryIniFile* config) : hWindow(window), 
 
     layoutWidth = 800;
     layoutHeight = 480;
-    videoModeWidth = readInt(config, u"videoModeWidth", -1);
-    videoModeHeight = readInt(config, u"videoModeHeight", -1);
-    texelAlignment.x = float(readDouble(config, u"texelAlignment.x", 0.5));
-    texelAlignment.y = float(readDouble(config, u"texelAlignment.y", -0.5));
-    texelAlignment.z = float(readDouble(config, u"texelAlignment.z", 0.0));
+    videoModeWidth = readVideoModeSide(config, u"videoModeWidth");
+    videoModeHeight = readVideoModeSide(config, u"videoModeHeight");
+    texelAlignment.x = float(readDouble(config, u"texelAlignment.x", 0.5, -MAX_TEXEL_ALIGNMENT, MAX_TEXEL_ALIGNMENT));
+    texelAlignment.y = float(readDouble(config, u"texelAlignment.y", -0.5, -MAX_TEXEL_ALIGNMENT, MAX_TEXEL_ALIGNMENT));
+    texelAlignment.z = float(readDouble(config, u"texelAlignment.z", 0.0, -MAX_TEXEL_ALIGNMENT, MAX_TEXEL_ALIGNMENT));
     bFullScreen = readBool(config, u"bFullScreen", true);
     bBilinearFilter = readBool(config, u"bBilinearFilter", true);
     bUseHardwareTL = readBool(config, u"bUseHardwareTL", true);

@@ -8,6 +8,7 @@
 
 #include "engine/ByteBuffer.h"
 #include "engine/ErrorManager.h"
+#include "engine/FileManager.h"
 #include "engine/Logger.h"
 #include "engine/MemoryIniFile.h"
 #include "engine/Qel.h"
@@ -15,6 +16,7 @@
 #include "media/QelGraphics.h"
 #include "media/QelMedia.h"
 #include "media/VideoMode.h"
+#include "support/ChildChecks.h"
 #include "support/RecordingDirect3D.h"
 #include "support/TestFolder.h"
 
@@ -67,6 +69,60 @@ TEST_F(QelGraphicsTest, FirstStartWritesEveryDefaultAndGoesFullScreenAtTheDeskto
     // Full screen gets the identity gamma ramp once.
     EXPECT_EQ(device->callsStartingWith("SetGammaRamp").size(), 1u);
     EXPECT_EQ(device->gamma.red[255], 255 * 256);
+}
+
+// A number the device settings cannot use, in the player's file: "nan" as the texel alignment
+// once gave an all-black picture, and the file kept it for every later start. Each such value
+// gets its default, standard error says so once (here over an engine restart), and the file
+// written back holds the default, never the bad value.
+TEST_F(QelGraphicsTest, UnusableNumbersGetTheirDefaultsOnceAndAreNotWrittenBack) {
+    d3d->Release();  // each start below makes a display of its own
+    d3d = nullptr;
+    struct Key {
+        const char16_t* name;
+        std::vector<const char*> bad;
+        float (*field)(const QelGraphics& g);
+        float value;        // the field with the default
+        const char* saved;  // the file's text afterwards
+    };
+    const std::vector<const char*> badReals = {"nan", "-nan", "inf", "-inf", "1e39", "-1e39", "1e400", "1.5", "-2", "0x1p-1", "half", ""};
+    // The desktop's size comes from the default -1, which the file then holds as the size it gave.
+    const std::vector<const char*> badSizes = {"nan", "inf", "1e39", "99999999999", "16385", "0", "100", "0x500", "1280px", "1280.5", ""};
+    const Key keys[] = {
+        {u"texelAlignment.x", badReals, [](const QelGraphics& g) { return g.texelAlignment.x; }, 0.5f, "0.50000000"},
+        {u"texelAlignment.y", {"nan", "1e39"}, [](const QelGraphics& g) { return g.texelAlignment.y; }, -0.5f, "-0.50000000"},
+        {u"texelAlignment.z", {"-inf", "2"}, [](const QelGraphics& g) { return g.texelAlignment.z; }, 0.0f, "0.00000000"},
+        {u"videoModeWidth", badSizes, [](const QelGraphics& g) { return float(g.videoModeWidth); }, 1920.0f, "1920"},
+        {u"videoModeHeight", {"nan", "0", "99999999999"}, [](const QelGraphics& g) { return float(g.videoModeHeight); }, 1080.0f, "1080"},
+    };
+    for (const Key& key : keys) {
+        for (const char* bad : key.bad) {
+            SCOPED_TRACE(wideToUtf8(key.name) + "=" + bad);
+            TestFolder own("graphics-bad");  // a file of its own: said once per file and key
+            const std::string path = own.file("VeskDiruzuri.cfg");
+            writeFileBytes(path, "[QelGraphics]\r\n" + wideToUtf8(key.name) + "=" + bad + "\r\n");
+            ChildStderr capture;
+            float field[2] = {};
+            for (float& f : field) {
+                engine->pFileManager->bForceDisk = true;  // as the engine reads its settings
+                MemoryIniFile restarted(utf8ToWide(path));
+                engine->pFileManager->bForceDisk = false;
+                QelGraphics g(nullptr, &restarted);
+                f = key.field(g);
+                if (&f == &field[1]) {
+                    g.saveSettings();
+                    ASSERT_TRUE(restarted.save());
+                }
+            }
+            const std::string err = capture.take();
+            EXPECT_EQ(field[0], key.value);
+            EXPECT_EQ(field[1], key.value);
+            EXPECT_EQ(countOf(err, "'" + path + "': " + wideToUtf8(key.name) + "=" + bad + " in section [QelGraphics]"), 1u) << err;
+            EXPECT_EQ(countOf(err, "\n"), 1u) << err;
+            const std::string text = readFileBytes(path);
+            EXPECT_NE(text.find("\r\n" + wideToUtf8(key.name) + "=" + key.saved + "\r\n"), std::string::npos) << text;
+        }
+    }
 }
 
 TEST_F(QelGraphicsTest, SafeOptionGivesAWindowWithTheLayoutsProportions) {

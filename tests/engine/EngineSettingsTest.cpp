@@ -1,0 +1,134 @@
+// The engine object's two settings files as the player and the edition leave them: numbers the
+// engine cannot use.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "engine/EngineFixture.h"
+#include "engine/MemoryIniFile.h"
+#include "engine/Utilities.h"
+#include "support/ChildChecks.h"
+
+namespace {
+
+using Values = std::map<std::string, std::string>;
+
+// The edition's settings as the build writes them, with some values replaced.
+std::string editionText(const Values& replaced = {}) {
+    Values v = {{"singleLanguage", "-1"}, {"languageMask", ""}, {"bHoliday", "No"}, {"ditherDepth", "0"}, {"hq2x", "1"}};
+    for (const auto& [key, value] : replaced) v[key] = value;
+    return "\xEF\xBB\xBF[Language]\r\nsingleLanguage=" + v["singleLanguage"] + "\r\nlanguageMask=" + v["languageMask"] +
+           "\r\n\r\n[Edition]\r\nbHoliday=" + v["bHoliday"] + "\r\n\r\n[Graphics]\r\nditherDepth=" + v["ditherDepth"] +
+           "\r\nhq2x=" + v["hq2x"] + "\r\n\r\n";
+}
+
+std::string playerText(const Values& values) {
+    std::string text = "\xEF\xBB\xBF[Qel]\r\n";
+    for (const auto& [key, value] : values) text += key + "=" + value + "\r\n";
+    return text;
+}
+
+class EngineSettingsTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        Qel::staticConfigFolder = utf8ToWide(edition.path + "/");
+        writeEdition(editionText());
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        Qel::staticConfigFolder.clear();
+    }
+    void writeEdition(const std::string& text) { writeFileBytes(wideToUtf8(Qel::getStaticConfigFilePath()), text); }
+
+    TestFolder edition{"vesk-edition"};
+};
+
+// What the engine makes of each setting when its value cannot be used: the field's value, and
+// the text the player's file holds afterwards (none for the edition's file, which is never written).
+struct Expected {
+    const char* key;
+    bool edition;
+    int (*field)(const Qel& e);
+    int value;
+    const char* saved;
+};
+
+const Expected expected[] = {
+    {"debugLevel", false, [](const Qel& e) { return e.debugLevel; }, 0, "0"},
+    {"debugCode", false, [](const Qel& e) { return int(e.bDebugLocked); }, 1, "1"},  // stays locked
+    {"defaultLanguage", false, [](const Qel& e) { return e.defaultLanguage; }, -2, "-2"},
+    {"singleLanguage", true, [](const Qel& e) { return e.singleLanguage; }, -1, nullptr},
+    {"ditherDepth", true, [](const Qel& e) { return e.ditherDepth; }, 0, nullptr},
+    {"hq2x", true, [](const Qel& e) { return e.hq2x; }, 1, nullptr},
+};
+
+// Starts the engine twice (as a restart does) on the files, with the given settings' values, and
+// checks that each of them took its default, was said once on standard error, and is not in the
+// player's file afterwards.
+void unusableValuesScenario(const Values& values) {
+    Values player, editionValues;
+    for (const Expected& e : expected) {
+        if (!values.count(e.key)) continue;
+        (e.edition ? editionValues : player)[e.key] = values.at(e.key);
+    }
+    writeFileBytes(wideToUtf8(Qel::getStaticConfigFilePath()), editionText(editionValues));
+    writeFileBytes(wideToUtf8(Qel::getConfigFilePath()), playerText(player));
+    ChildStderr capture;
+    for (int start = 0; start < 2; ++start) {
+        Qel* engine = new Qel();
+        for (const Expected& e : expected)
+            if (values.count(e.key)) CHILD_EXPECT(e.field(*engine) == e.value);
+        delete engine;
+    }
+    const std::string err = capture.take();
+    const std::string saved = readFileBytes(wideToUtf8(Qel::getConfigFilePath()));
+    for (const Expected& e : expected) {
+        if (!values.count(e.key)) continue;
+        const std::string path = wideToUtf8(e.edition ? Qel::getStaticConfigFilePath() : Qel::getConfigFilePath());
+        const std::string said = "'" + path + "': " + e.key + "=" + values.at(e.key) + " in section [";
+        if (countOf(err, said) != 1) std::fprintf(stderr, "said %d times: %s\n", int(countOf(err, said)), said.c_str());
+        CHILD_EXPECT(countOf(err, said) == 1);
+        if (e.saved) CHILD_EXPECT(saved.find(std::string("\r\n") + e.key + "=" + e.saved + "\r\n") != std::string::npos);
+    }
+    finishChild(err);
+}
+
+// A number that is no number, or one its use cannot take, in either settings file: "nan" as the
+// texel alignment once blanked the screen for good, as the file kept it. Each setting gets its
+// default instead, standard error says so once, and the player's file gets the default back.
+TEST_F(EngineSettingsTest, UnusableNumbersGetTheirDefaultsOnceAndAreNotWrittenBack) {
+    GTEST_FLAG_SET(death_test_style, "fast");  // the child goes on from here, with the edition made above
+    const char* numeric[] = {"debugLevel", "debugCode", "defaultLanguage", "singleLanguage", "ditherDepth", "hq2x"};
+    std::vector<Values> cases;
+    // Text that is no 32-bit whole number, in every numeric setting at once.
+    for (const char* bad : {"nan", "inf", "-inf", "1e39", "99999999999", "-99999999999", "0x6c1a", "12abc", "", "2.5"}) {
+        Values v;
+        for (const char* key : numeric) v[key] = bad;
+        cases.push_back(v);
+    }
+    // Numbers outside what the edition's settings can take.
+    cases.push_back({{"hq2x", "3"}, {"ditherDepth", "33"}});
+    cases.push_back({{"hq2x", "0"}, {"ditherDepth", "-1"}});
+    cases.push_back({{"hq2x", "-2147483648"}});
+    for (const Values& v : cases) {
+        SCOPED_TRACE(playerText(v));
+        EXPECT_EXIT(unusableValuesScenario(v), testing::ExitedWithCode(0), "");
+    }
+    // Values it can use are kept, blanks and a plus sign included, without a word.
+    writeEdition(editionText({{"singleLanguage", " 3 "}, {"ditherDepth", "+15"}, {"hq2x", "2"}, {"languageMask", "00101"}}));
+    writeConfig(playerText({{"debugLevel", "-1"}, {"debugCode", "27674"}, {"defaultLanguage", "7"}}));
+    start();
+    EXPECT_EQ(engine->singleLanguage, 3);
+    EXPECT_EQ(engine->ditherDepth, 15);
+    EXPECT_EQ(engine->hq2x, 2);
+    EXPECT_EQ(engine->languageMask, u"00101");
+    EXPECT_FALSE(engine->bDebugLocked);
+    EXPECT_EQ(engine->debugLevel, -1);
+    EXPECT_EQ(engine->defaultLanguage, 7);
+    EXPECT_EQ(logText().find(" in section ["), std::string::npos) << logText();
+}
+
+}  // namespace
