@@ -60,7 +60,7 @@ MemoryIniFile::MemoryIniFile(WStringView name, size_t maxBytes) : fileName(name)
         }
         case platform::ReadOutcome::MISSING: return;
         case platform::ReadOutcome::TOO_LARGE:
-            loadState = LoadState::LOADED;
+            loadState = LoadState::TOO_LARGE;
             damage = utf8ToWide(reason);
             return;
         case platform::ReadOutcome::UNREADABLE:

@@ -62,6 +62,7 @@ public:
         NO_FILE,     // nothing there: the object starts empty
         LOADED,      // read and parsed, or refused as damage (see damage)
         UNREADABLE,  // something is there that could not be read (see loadProblem)
+        TOO_LARGE,   // a file over the size limit, not read: the object starts empty (see damage)
     };
 
     // Reads the file when it exists (through the engine's FileManager when there is one, else from

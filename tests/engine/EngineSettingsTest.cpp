@@ -1,14 +1,16 @@
 // The engine object's two settings files as the player and the edition leave them: numbers the
-// engine cannot use.
+// engine cannot use, and an edition file too large to be one.
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <map>
 #include <string>
 
 #include "engine/EngineFixture.h"
 #include "engine/MemoryIniFile.h"
 #include "engine/Utilities.h"
+#include "platform/FileSystem.h"
 #include "support/ChildChecks.h"
 
 namespace {
@@ -129,6 +131,31 @@ TEST_F(EngineSettingsTest, UnusableNumbersGetTheirDefaultsOnceAndAreNotWrittenBa
     EXPECT_EQ(engine->debugLevel, -1);
     EXPECT_EQ(engine->defaultLanguage, 7);
     EXPECT_EQ(logText().find(" in section ["), std::string::npos) << logText();
+}
+
+// The edition's settings are bounded like the player's: a file far larger than any settings text
+// (a single line of megabytes once took several times its size in memory) is not read, and the
+// program cannot start without it.
+TEST_F(EngineSettingsTest, AnOversizedEditionFileIsFatalAndNamed) {
+    std::string text = editionText();
+    text += "[Filler]\r\nline=" + std::string(Qel::MAX_SETTINGS_BYTES - text.size() - 17, 'x') + "\r\n";
+    ASSERT_EQ(text.size(), Qel::MAX_SETTINGS_BYTES);
+    writeEdition(text);
+    start();  // up to the bound it is read
+    EXPECT_EQ(engine->hq2x, 1);
+    stop();
+    writeEdition(text + "x");
+    EXPECT_EXIT(start(), testing::ExitedWithCode(255), "'[^']*/VeskDiruzuri\\.cfg\\.static' is larger than 1048576 bytes");
+    // One that cannot be read is named too, with the system's reason (no longer as a missing key).
+    writeEdition(editionText());
+    EXPECT_EXIT(
+        {
+            platform::setFileFaultHook([](const std::string& path, platform::FileStep step) {
+                return step == platform::FileStep::READ && path.ends_with(".cfg.static") ? EIO : 0;
+            });
+            start();
+        },
+        testing::ExitedWithCode(255), "'[^']*/VeskDiruzuri\\.cfg\\.static' cannot be read \\(Input/output error\\)");
 }
 
 }  // namespace
