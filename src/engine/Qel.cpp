@@ -70,6 +70,13 @@ Qel::Qel(void* hAppInstance, SDL_Window* hWindowHandle, const Services& services
         ditherDepth = staticConfig.getInt(u"Graphics", u"ditherDepth", 0, 0, 32);
         hq2x = staticConfig.getInt(u"Graphics", u"hq2x", 1, 1, 2);
         languageMask = staticConfig.getString(u"Language", u"languageMask");
+        // A mask that makes no language available would leave the language screen without a
+        // flag, and so without a way on: the player is better served by every language.
+        if (!languageMask.empty() && languageMask.find(u'1') == WString::npos) {
+            staticConfig.reportUnusable(u"Qel::Qel", u"Language", u"languageMask", languageMask,
+                                        u"a mask that makes some language available", u"every language");
+            languageMask.clear();
+        }
     }
     pLogger->writeLine(format(u"HQ2X: %d", hq2x));
 

@@ -1,5 +1,6 @@
 // The engine object's two settings files as the player and the edition leave them: numbers the
-// engine cannot use, and an edition file too large to be one.
+// engine cannot use, an edition file too large to be one, and a language mask that names no
+// language.
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,7 @@ const Expected expected[] = {
     {"singleLanguage", true, [](const Qel& e) { return e.singleLanguage; }, -1, nullptr},
     {"ditherDepth", true, [](const Qel& e) { return e.ditherDepth; }, 0, nullptr},
     {"hq2x", true, [](const Qel& e) { return e.hq2x; }, 1, nullptr},
+    {"languageMask", true, [](const Qel& e) { return int(e.languageMask.size()); }, 0, nullptr},  // every language
 };
 
 // Starts the engine twice (as a restart does) on the files, with the given settings' values, and
@@ -131,6 +133,18 @@ TEST_F(EngineSettingsTest, UnusableNumbersGetTheirDefaultsOnceAndAreNotWrittenBa
     EXPECT_EQ(engine->debugLevel, -1);
     EXPECT_EQ(engine->defaultLanguage, 7);
     EXPECT_EQ(logText().find(" in section ["), std::string::npos) << logText();
+}
+
+// A language mask that makes no language available ("00000") left the language screen without a
+// flag, and so without a way on. Of a fatal error naming the key and every language, the player is
+// better served by every language: the game starts and can be played, while standard error names
+// the key for whoever made the edition.
+TEST_F(EngineSettingsTest, AMaskThatMakesNoLanguageAvailableOffersEveryLanguage) {
+    GTEST_FLAG_SET(death_test_style, "fast");  // the child goes on from here, with the edition made above
+    for (const char* mask : {"00000", "0", "no"}) {
+        SCOPED_TRACE(mask);
+        EXPECT_EXIT(unusableValuesScenario({{"languageMask", mask}}), testing::ExitedWithCode(0), "");
+    }
 }
 
 // The edition's settings are bounded like the player's: a file far larger than any settings text
