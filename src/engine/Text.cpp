@@ -98,17 +98,38 @@ bool formatInteger(WString& out, const FormatSpec& fs, const FormatArg& arg) {
         else if (fs.plus) prefix = "+";
         else if (fs.space) prefix = " ";
     }
-    if (fs.alt && magnitude != 0) {
-        if (base == 16) prefix += upper ? "0X" : "0x";
+    if (fs.alt) {
+        // "0x" before a hexadecimal number other than 0; an octal number always begins with 0.
+        if (base == 16 && magnitude != 0) prefix += upper ? "0X" : "0x";
         else if (base == 8 && (body.empty() || body[0] != '0')) prefix += "0";
     }
     appendPadded(out, fs, prefix, body, fs.precision < 0);
     return true;
 }
 
-// Fixed or scientific text of |value| with the given precision, as printf writes it.
+// to_chars of a finite non-negative value with a precision, into a buffer as large as that
+// text can be (up to 309 integer digits, the point, the fraction and an exponent); empty when it
+// could not be made.
+std::string toChars(double value, std::chars_format style, int precision) {
+    const size_t size = static_cast<size_t>(precision) + 320;
+    char small[512];
+    std::string large(size > sizeof small ? size : 0, '\0');
+    char* buf = size > sizeof small ? large.data() : small;
+    const auto r = std::to_chars(buf, buf + size, value, style, precision);
+    if (r.ec != std::errc()) return {};
+    return std::string(buf, r.ptr);
+}
+
+// Removes the zeros that end the fraction, and the point when nothing is left behind it.
+void dropTrailingZeros(std::string& mantissa) {
+    if (mantissa.find('.') == std::string::npos) return;
+    while (mantissa.back() == '0') mantissa.pop_back();
+    if (mantissa.back() == '.') mantissa.pop_back();
+}
+
+// Fixed or scientific text of |value| with the given precision, as printf writes it; empty when
+// it could not be made.
 std::string floatText(double value, char16_t conv, int precision, bool alt) {
-    char buf[400];
     const bool upper = conv == u'F' || conv == u'E' || conv == u'G';
     std::string text;
     if (std::isinf(value)) {
@@ -116,36 +137,29 @@ std::string floatText(double value, char16_t conv, int precision, bool alt) {
     } else if (std::isnan(value)) {
         text = "nan";
     } else if (conv == u'f' || conv == u'F') {
-        auto r = std::to_chars(buf, buf + sizeof(buf), value, std::chars_format::fixed, precision);
-        text.assign(buf, r.ptr);
+        text = toChars(value, std::chars_format::fixed, precision);
+        if (text.empty()) return text;
         if (alt && precision == 0) text += '.';
     } else if (conv == u'e' || conv == u'E') {
-        auto r = std::to_chars(buf, buf + sizeof(buf), value, std::chars_format::scientific, precision);
-        text.assign(buf, r.ptr);
+        text = toChars(value, std::chars_format::scientific, precision);
+        if (text.empty()) return text;
         if (alt && precision == 0) text.insert(text.find('e'), ".");
-    } else {  // g, G
-        int p = precision == 0 ? 1 : precision;
-        auto r = std::to_chars(buf, buf + sizeof(buf), value, std::chars_format::scientific, p - 1);
-        std::string sci(buf, r.ptr);
-        int exponent = std::atoi(sci.c_str() + sci.find('e') + 1);
+    } else {  // g, G: the style by the exponent that the scientific text has
+        const int p = precision == 0 ? 1 : precision;
+        const std::string sci = toChars(value, std::chars_format::scientific, p - 1);
+        if (sci.empty()) return sci;
+        const size_t e = sci.find('e');
+        const int exponent = std::atoi(sci.c_str() + e + 1);
         if (exponent < p && exponent >= -4) {
-            r = std::to_chars(buf, buf + sizeof(buf), value, std::chars_format::fixed, p - 1 - exponent);
-            text.assign(buf, r.ptr);
-            if (!alt && text.find('.') != std::string::npos) {
-                while (text.back() == '0') text.pop_back();
-                if (text.back() == '.') text.pop_back();
-            }
+            text = toChars(value, std::chars_format::fixed, p - 1 - exponent);
+            if (text.empty()) return text;
+            if (!alt) dropTrailingZeros(text);
+            else if (text.find('.') == std::string::npos) text += '.';
         } else {
-            text = sci;
-            if (!alt) {
-                size_t e = text.find('e');
-                std::string mantissa = text.substr(0, e);
-                if (mantissa.find('.') != std::string::npos) {
-                    while (mantissa.back() == '0') mantissa.pop_back();
-                    if (mantissa.back() == '.') mantissa.pop_back();
-                }
-                text = mantissa + text.substr(e);
-            }
+            std::string mantissa = sci.substr(0, e);
+            if (!alt) dropTrailingZeros(mantissa);
+            else if (mantissa.find('.') == std::string::npos) mantissa += '.';
+            text = mantissa + sci.substr(e);
         }
     }
     if (upper)
@@ -161,9 +175,11 @@ bool formatFloat(WString& out, const FormatSpec& fs, const FormatArg& arg) {
     else if (arg.kind == FormatArg::Kind::Unsigned) v = static_cast<double>(arg.u);
     else return false;
     const int precision = fs.precision < 0 ? 6 : fs.precision;
-    if (precision > 340) return false;
-    const bool negative = std::signbit(v) && !std::isnan(v);
-    std::string body = floatText(std::fabs(v), fs.conv, precision, fs.alt);
+    if (precision > static_cast<int>(kMaxFormattedLength)) return false;
+    // The sign of a negative NaN is written too, as C's printf does.
+    const bool negative = std::signbit(v);
+    const std::string body = floatText(std::fabs(v), fs.conv, precision, fs.alt);
+    if (body.empty()) return false;
     std::string prefix = negative ? "-" : fs.plus ? "+" : fs.space ? " " : "";
     appendPadded(out, fs, prefix, body, std::isfinite(v));
     return true;
@@ -194,11 +210,12 @@ bool vformat(WString& out, WStringView fmt, std::span<const FormatArg> args) {
         out = u"<XXX>";
         return false;
     };
-    auto takeInt = [&](int& value) {
+    // A width or precision given as "*": the argument taken as a 32-bit int, as C takes it.
+    auto takeInt = [&](int64_t& value) {
         if (nextArg >= args.size()) return false;
         const FormatArg& a = args[nextArg++];
-        if (a.kind == FormatArg::Kind::Signed) value = static_cast<int>(a.i);
-        else if (a.kind == FormatArg::Kind::Unsigned) value = static_cast<int>(a.u);
+        if (a.kind == FormatArg::Kind::Signed) value = static_cast<int32_t>(a.i);
+        else if (a.kind == FormatArg::Kind::Unsigned) value = static_cast<int32_t>(a.u);
         else return false;
         return true;
     };
@@ -214,6 +231,9 @@ bool vformat(WString& out, WStringView fmt, std::span<const FormatArg> args) {
         if (fmt[pos] == u'%') {
             result.push_back(u'%');
             ++pos;
+            // Every "%s" of a format is read as "%ls" (a wide string), also the one that a second
+            // percent sign begins: "%%s" prints a percent sign, l and s.
+            if (pos < fmt.size() && fmt[pos] == u's') result.push_back(u'l');
             continue;
         }
         FormatSpec fs;
@@ -228,8 +248,11 @@ bool vformat(WString& out, WStringView fmt, std::span<const FormatArg> args) {
         }
         if (pos < fmt.size() && fmt[pos] == u'*') {
             ++pos;
-            if (!takeInt(fs.width)) return fail();
-            if (fs.width < 0) fs.left = true, fs.width = -fs.width;
+            int64_t width = 0;
+            if (!takeInt(width)) return fail();
+            if (width < 0) fs.left = true, width = -width;
+            if (width > static_cast<int64_t>(kMaxFormattedLength)) return fail();
+            fs.width = static_cast<int>(width);
         } else {
             while (pos < fmt.size() && fmt[pos] >= u'0' && fmt[pos] <= u'9') {
                 fs.width = fs.width * 10 + (fmt[pos++] - u'0');
@@ -241,7 +264,11 @@ bool vformat(WString& out, WStringView fmt, std::span<const FormatArg> args) {
             fs.precision = 0;
             if (pos < fmt.size() && fmt[pos] == u'*') {
                 ++pos;
-                if (!takeInt(fs.precision)) return fail();
+                int64_t precision = 0;
+                if (!takeInt(precision)) return fail();
+                // A negative one counts as none.
+                if (precision > static_cast<int64_t>(kMaxFormattedLength)) return fail();
+                fs.precision = precision < 0 ? -1 : static_cast<int>(precision);
             } else {
                 while (pos < fmt.size() && fmt[pos] >= u'0' && fmt[pos] <= u'9') {
                     fs.precision = fs.precision * 10 + (fmt[pos++] - u'0');

@@ -9,9 +9,13 @@
 //   %lld %llu %llx %I64d %I64u %I64x   64-bit integers
 //   %f %lf %e %g (and upper-case forms)   doubles
 //   %c   one UTF-16 unit; %p a pointer; %% a percent sign
-// Flags "-+ 0#", a width and a precision (digits or "*") work as in C. Numbers never depend on
-// the C locale. When the output cannot be made (an argument of the wrong kind, a missing
-// argument, an unknown conversion, more than 65,535 characters) the result is "<XXX>".
+// Every "%s" is read as "%ls", also one begun by the second percent sign of "%%": "%%s" prints a
+// percent sign, l and s.
+// Flags "-+ 0#", a width and a precision (digits or "*") work as in C, and numbers come out as
+// C's printf writes them at any width and precision. Numbers never depend on the C locale. When
+// the output cannot be made (an argument of the wrong kind, a missing argument, an unknown
+// conversion, more than 65,535 characters, or a width or precision above 65,535) the result is
+// "<XXX>".
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <string>
 
 #include "engine/Text.h"
 
@@ -16,7 +19,6 @@ TEST(Format, ConversionsFlagsAndWidths) {
     const WString wide = u"Zo\u00eb";
     const FormatCase cases[] = {
         {u"a=b", format(u"%s=%s", u"a", WString(u"b"))},
-        {u"%s", format(u"%%s")},
         {u"100%", format(u"%d%%", 100)},
         {u"[  Zo\u00eb]", format(u"[%5s]", wide)},
         {u"[Zo\u00eb  ]", format(u"[%-5s]", wide)},
@@ -52,6 +54,92 @@ TEST(Format, ConversionsFlagsAndWidths) {
         {u"1,234", format(u"%d,%03d", 1, 234)},
     };
     for (const auto& c : cases) EXPECT_EQ(WString(c.expected), c.actual);
+}
+
+// Every "%s" of a format is read as a wide string, also the one that a second percent sign
+// begins: two percent signs followed by s print a percent sign, l and s.
+TEST(Format, TwoPercentSignsFollowedBySPrintPercentLS) {
+    EXPECT_EQ(u"%ls", format(u"%%s"));
+    EXPECT_EQ(u"100%ls", format(u"%d%%s", 100));
+    EXPECT_EQ(u"%ls and %ls", format(u"%%s and %%s"));
+    // A "%s" behind a percent sign that is itself escaped is a conversion as always.
+    EXPECT_EQ(u"%x", format(u"%%%s", u"x"));
+    EXPECT_EQ(u"%%ls", format(u"%%%%s"));
+    // Other escapes are unchanged.
+    EXPECT_EQ(u"%d %", format(u"%%d %%"));
+}
+
+// C's own text of one conversion, as long as it is.
+template <class T>
+std::string cText(const char* fmt, T value) {
+    const int n = std::snprintf(nullptr, 0, fmt, value);
+    std::string text(static_cast<size_t>(n) + 1, '\0');
+    std::snprintf(text.data(), text.size(), fmt, value);
+    text.resize(static_cast<size_t>(n));
+    return text;
+}
+
+TEST(Format, NumbersGiveCsTextAtAnyWidthAndPrecision) {
+    struct DoubleCase {
+        const char* fmt;
+        double value;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const DoubleCase doubles[] = {
+        {"%.100f", 1e300},   {"%f", DBL_MAX},        {"%.340f", DBL_MAX},   {"%.400f", -DBL_MAX},  {"%.1100f", DBL_MIN},
+        {"%.760e", 4.9e-324}, {"%.400E", DBL_MAX},   {"%.1000g", 0.1},      {"%.400g", 1e300},     {"%.800G", DBL_MIN},
+        {"%.20f", 0.1},      {"%.17g", 0.1},         {"%.15g", 0.1},        {"%#.0g", 1.0},        {"%#g", 100.0},
+        {"%#.3g", 1e6},      {"%#.0e", 3.0},         {"%#.0f", 3.0},        {"%g", 1e-5},          {"%g", 9.9999995},
+        {"%g", 0.0},         {"%G", 1e-10},          {"%+.3e", 12345.678},  {"% f", 2.0},          {"%-12.4f|", -1.5},
+        {"%012.3f", -3.5},   {"%012f", inf},         {"%-8F|", inf},        {"%5.0f", 2.5},        {"%.2f", 0.125},
+        {"%.0e", 15.0},      {"%f", nan},            {"%f", -nan},          {"%+E", nan},          {"%e", -0.0},
+        {"%300.2f", 1.0},    {"%-300.2e|", 1.0},     {"%lf", 1e15},         {"%.0f", 0.5},         {"%.0f", 1.5},
+    };
+    for (const DoubleCase& c : doubles) {
+        SCOPED_TRACE(c.fmt);
+        const std::string expected = cText(c.fmt, c.value);
+        EXPECT_EQ(wideToUtf8(format(utf8ToWide(c.fmt), c.value)), expected) << expected.size() << " characters";
+    }
+
+    struct IntCase {
+        const char* fmt;
+        int32_t value;
+    };
+    const IntCase ints[] = {
+        {"%.100d", 7}, {"%-+8d|", 42}, {"% 05d", 42},  {"%#o", 8},      {"%#.0o", 0},     {"%#x", 0},      {"%#X", 255},
+        {"%#010x", 255}, {"%.0x", 0},  {"%10.4x", 171}, {"%o", -1},     {"%u", -5},       {"%-+.5d|", -3}, {"%+5d", 0},
+        {"%400d", -12}, {"%.400u", 9},
+    };
+    for (const IntCase& c : ints) {
+        SCOPED_TRACE(c.fmt);
+        EXPECT_EQ(wideToUtf8(format(utf8ToWide(c.fmt), c.value)), cText(c.fmt, c.value));
+    }
+    for (const char* fmt : {"%lld", "%+30lld", "%.25lld", "%llx", "%#llo"})
+        for (long long v : {std::numeric_limits<long long>::min(), -1LL, 0LL, std::numeric_limits<long long>::max()}) {
+            SCOPED_TRACE(fmt);
+            EXPECT_EQ(wideToUtf8(format(utf8ToWide(fmt), static_cast<int64_t>(v))), cText(fmt, v));
+        }
+
+    // Widths and precisions taken from the arguments, negative ones included.
+    EXPECT_EQ(format(u"%*d|", -5, 42), u"42   |");
+    EXPECT_EQ(format(u"%.*f", -1, 2.5), u"2.500000");
+    EXPECT_EQ(format(u"%*.*e", 12, 2, 1234.5), u"    1.23e+03");
+    EXPECT_EQ(format(u"%.*d", 300, 1).size(), 300u);
+}
+
+// Output is at most 65,535 characters: a width or precision beyond it, from the format or from
+// an argument, gives the placeholder even where C's text would be short (%g, %s).
+TEST(Format, WidthsAndPrecisionsBeyondTheOutputLimitGiveThePlaceholder) {
+    const WString failures[] = {
+        format(u"%.65535f", 1.0),   format(u"%.65536f", 1.0),   format(u"%.70000g", 0.5),
+        format(u"%.*f", 70000, 1.0), format(u"%*d", -2147483647 - 1, 1), format(u"%*d", 70000, 1),
+        format(u"%.*e", 2147483647, 1.0),
+    };
+    for (const WString& f : failures) EXPECT_EQ(u"<XXX>", f);
+    // Just inside the limit.
+    EXPECT_EQ(format(u"%.65533f", 1.0).size(), 65535u);
+    EXPECT_EQ(format(u"%.65535g", 0.5), u"0.5");
 }
 
 TEST(Format, SixtyFourBitLengthsAreNotCutAndThirtyTwoBitOnesAre) {
