@@ -273,9 +273,13 @@ void QelRuntime::drawOverlayText(float x, float y, uint32_t color, const WString
 
 namespace {
 
-// Draws the points as one untextured line strip from a temporary buffer; nothing without a device.
+// Draws the points as one untextured line strip from a temporary buffer with the identity world
+// transform (the labels' text leaves its own behind); nothing without a device.
 void drawLineStrip(const std::vector<Vertex>& points) {
     if (points.size() < 2 || !qel->pQelGraphics || !qel->pQelGraphics->dxDevice) return;
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    qel->pQelGraphics->dxDevice->SetTransform(D3DTS_WORLD, &identity);
     VertexBuffer strip(static_cast<int>(points.size()));
     std::copy(points.begin(), points.end(), strip.vertexData);
     strip.upload();
@@ -285,11 +289,6 @@ void drawLineStrip(const std::vector<Vertex>& points) {
 }  // namespace
 
 void QelRuntime::drawDebugGraphs(const WorldRect& seen) {
-    if (pQelGraphics && pQelGraphics->dxDevice) {
-        D3DXMATRIX identity;
-        D3DXMatrixIdentity(&identity);
-        pQelGraphics->dxDevice->SetTransform(D3DTS_WORLD, &identity);
-    }
     const float x0 = seen.right, y0 = seen.bottom;
     // The ring entry of the frame 'age' frames before the newest.
     auto sample = [this](int ring, int age) {

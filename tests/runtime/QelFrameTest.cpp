@@ -377,6 +377,28 @@ TEST_F(QelOverlayTest, GraphLabelsSitAtTheNewestSamplesAtTheBottomRight) {
     EXPECT_EQ(overlayDrawn[5].text, u"1002.0MB");
 }
 
+// A recording device that also keeps the world transform in force at each line strip drawn.
+class StripRecordingDevice : public RecordingDevice {
+public:
+    using RecordingDevice::RecordingDevice;
+    HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT start, UINT count) override {
+        if (type == D3DPT_LINESTRIP) stripWorlds.push_back(world);
+        else ++otherDraws;
+        return RecordingDevice::DrawPrimitive(type, start, count);
+    }
+    std::vector<D3DMATRIX> stripWorlds;
+    int otherDraws = 0;
+};
+
+class StripRecordingDirect3D : public RecordingDirect3D {
+public:
+    HRESULT CreateDevice(UINT, D3DDEVTYPE, HWND, DWORD, D3DPRESENT_PARAMETERS* params, IDirect3DDevice9** device) override {
+        lastDevice = new StripRecordingDevice(*params);
+        *device = lastDevice;
+        return D3D_OK;
+    }
+};
+
 // The graphs drawn on a recording device.
 class QelGraphTest : public EngineTestOn<QelRuntime> {
 protected:
@@ -384,7 +406,7 @@ protected:
         EngineTestOn<QelRuntime>::SetUp();
         writeConfig("[QelGraphics]\nbFullScreen=No\nvideoModeWidth=800\n");
         QelGraphics::createDirect3D = &RecordingDirect3D::create;
-        d3d = RecordingDirect3D::next = new RecordingDirect3D();
+        d3d = RecordingDirect3D::next = new StripRecordingDirect3D();
         start();
         if (!engine->pQelGraphics) {
             engine->pQelGraphics = new QelGraphics(nullptr, engine->pConfig);
@@ -425,6 +447,22 @@ TEST_F(QelGraphTest, GraphsAreLineStripsThroughTheWholeHistoryInWorldSpace) {
     engine->debugLevel = 3;
     engine->drawDebugOverlay();
     EXPECT_TRUE(device->callsStartingWith("DrawPrimitive").empty());
+}
+
+// The labels beside the graphs are drawn as text, which leaves its own world transform behind:
+// every graph is still drawn where its points lie, within the view.
+TEST_F(QelGraphTest, EveryGraphIsDrawnWithTheIdentityWorldTransformAfterTheRealLabels) {
+    ASSERT_NE(device, nullptr);
+    auto* strips = static_cast<StripRecordingDevice*>(device);
+    Qel::overlayTextHook = nullptr;
+    engine->debugLevel = 4;
+    engine->drawDebugOverlay();
+    EXPECT_GT(strips->otherDraws, 0) << "the labels were drawn";
+    // The frame-time graph, its target line and the four memory series.
+    ASSERT_EQ(strips->stripWorlds.size(), 6u);
+    for (size_t n = 0; n < strips->stripWorlds.size(); ++n)
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) EXPECT_EQ(strips->stripWorlds[n].m[r][c], r == c ? 1.0f : 0.0f) << n << ": " << r << " " << c;
 }
 
 }  // namespace
