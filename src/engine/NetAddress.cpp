@@ -76,7 +76,9 @@ bool NetAddress::setBoth(int port, WStringView host) {
     if (host == u"localhost") {
         resolved = swap32(0x7F000001u);
     } else if (!platform::resolveHostIPv4(wideToUtf8(host), resolved)) {
+        // A name that does not resolve stands for this machine, without a port.
         qelLog(u"NetAddress::setBoth", u"Could not resolve host '%s'.", host);
+        setIPv4(0x7F000001u);
         return false;
     }
     addressNetworkOrder = resolved;

@@ -55,8 +55,8 @@ TEST(NetAddress, SetFromString) {
         {u"192.168.10.254:23006", true, u"192.168.10.254:23006"},
         {u"10.0.0.1:junk", true, u"10.0.0.1:0"},
         {u"127.0.0.1:65535", true, u"127.0.0.1:65535"},
-        {u":80", false, u"0.0.0.0:0"},
-        {u"", false, u"0.0.0.0:0"},
+        {u":80", false, u"127.0.0.1:0"},
+        {u"", false, u"127.0.0.1:0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(wideToUtf8(c.text));
@@ -65,6 +65,17 @@ TEST(NetAddress, SetFromString) {
         EXPECT_EQ(address.toString(), c.result);
         EXPECT_EQ(address.family, 2);
     }
+}
+
+// A host name that does not resolve gives 127.0.0.1 with port 0, whatever was there before. (An
+// empty name never resolves, and is never sent to a name server.)
+TEST(NetAddress, AHostThatDoesNotResolveGivesLoopbackWithPortZero) {
+    NetAddress address;
+    address.family = 7;
+    address.setIPv4(0x0A0B0C0D);
+    EXPECT_FALSE(address.setBoth(5000, u""));
+    EXPECT_EQ(address.toString(), u"127.0.0.1:0");
+    EXPECT_EQ(address.family, 2);
 }
 
 TEST(NetAddress, PortOutOfRangeIsRefused) {
