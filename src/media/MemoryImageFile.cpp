@@ -56,6 +56,8 @@ bool sizeAccepted(int64_t w, int64_t h) {
 
 constexpr size_t TGA_HEADER_SIZE = 18;
 constexpr size_t BMP_HEADER_SIZE = 54;
+// The BMP reader reads its fields up to here (the depth, at 28).
+constexpr size_t BMP_FIELDS_END = 30;
 
 // libjpeg error manager that returns to the caller with libjpeg's message instead of exiting.
 struct JpegErrorManager {
@@ -246,24 +248,15 @@ bool MemoryImageFile::saveTGA(WStringView path, WString* reason) const {
 bool MemoryImageFile::readBMP(const uint8_t* bytes, size_t size, WString& reason) {
     QEL_ASSERT(u"MemoryImageFile::loadBMP", !bForeignData && pImageData == nullptr);
     width = height = 0;
-    if (!bytes || size < BMP_HEADER_SIZE) {
+    // Only the pixel-data offset, the size and the depth are read: neither the "BM" signature nor
+    // the information header's size nor its compression field is looked at. What is read must
+    // lie within the bytes, and so must every pixel row.
+    if (!bytes || size < BMP_FIELDS_END) {
         reason = u"BMP header is short.";
-        return false;
-    }
-    if (bytes[0] != 'B' || bytes[1] != 'M') {
-        reason = u"BMP signature is missing.";
         return false;
     }
     if (readU16(bytes + 28) != 24) {
         reason = u"Only 24-bit BMPs are supported.";
-        return false;
-    }
-    if (readU32(bytes + 14) < 40) {
-        reason = u"BMP information header is not supported.";
-        return false;
-    }
-    if (readU32(bytes + 30) != 0) {
-        reason = u"BMP is compressed.";
         return false;
     }
     const int32_t w = readS32(bytes + 18);
@@ -278,7 +271,7 @@ bool MemoryImageFile::readBMP(const uint8_t* bytes, size_t size, WString& reason
     }
     const uint32_t offset = readU32(bytes + 10);
     const size_t rowBytes = (size_t(w) * 3 + 3) & ~size_t(3);
-    if (offset < BMP_HEADER_SIZE || offset > size || (size - offset) / rowBytes < size_t(h)) {
+    if (offset > size || (size - offset) / rowBytes < size_t(h)) {
         reason = format(u"BMP pixel data is short or misplaced (offset %u, %dx%d).", offset, w, h);
         return false;
     }

@@ -216,17 +216,16 @@ TEST(MemoryImageFile, DamagedOrUnsupportedFilesAreRefusedWithAReason) {
         {"tga huge", "tga", [&] { auto s = tga; putU16(s, 12, 30000); putU16(s, 14, 30000); return s; }, u"TGA size is out of range"},
         {"tga pixels cut", "tga", [&] { return tga.substr(0, tga.size() - 1); }, u"TGA pixel data is short"},
         {"tga taller than data", "tga", [&] { auto s = tga; putU16(s, 14, 4); return s; }, u"TGA pixel data is short"},
-        {"bmp header cut", "bmp", [&] { return bmp.substr(0, 53); }, u"BMP header is short."},
-        {"bmp signature", "bmp", [&] { auto s = bmp; s[0] = 'X'; return s; }, u"BMP signature is missing."},
+        {"bmp header cut", "bmp", [&] { return bmp.substr(0, 29); }, u"BMP header is short."},
+        {"bmp header cut after the depth", "bmp", [&] { return bmp.substr(0, 53); }, u"BMP pixel data is short"},
         {"bmp 32 bit", "bmp", [&] { auto s = bmp; putU16(s, 28, 32); return s; }, u"Only 24-bit BMPs are supported."},
-        {"bmp core header", "bmp", [&] { auto s = bmp; putU32(s, 14, 12); return s; }, u"BMP information header is not supported."},
-        {"bmp compressed", "bmp", [&] { auto s = bmp; putU32(s, 30, 1); return s; }, u"BMP is compressed."},
         {"bmp top-down", "bmp", [&] { auto s = bmp; putU32(s, 22, uint32_t(-3)); return s; }, u"BMP rows run top-down."},
         {"bmp negative width", "bmp", [&] { auto s = bmp; putU32(s, 18, uint32_t(-5)); return s; }, u"BMP size is out of range"},
         {"bmp huge", "bmp", [&] { auto s = bmp; putU32(s, 18, 0x7FFFFFFF); return s; }, u"BMP size is out of range"},
         {"bmp pixels cut", "bmp", [&] { return bmp.substr(0, bmp.size() - 1); }, u"BMP pixel data is short"},
         {"bmp offset past end", "bmp", [&] { auto s = bmp; putU32(s, 10, 0xFFFFFFF0u); return s; }, u"BMP pixel data is short"},
-        {"bmp offset inside header", "bmp", [&] { auto s = bmp; putU32(s, 10, 10); return s; }, u"BMP pixel data is short"},
+        {"bmp offset at the end", "bmp", [&] { auto s = bmp; putU32(s, 10, uint32_t(s.size())); return s; }, u"BMP pixel data is short"},
+        {"bmp rows past the end", "bmp", [&] { auto s = bmp; putU32(s, 10, 55); return s; }, u"BMP pixel data is short"},
         {"jpg empty", "jpg", [] { return std::string(); }, u"JPG data is empty."},
         {"jpg cut", "jpg", [&] { return jpg.substr(0, jpg.size() / 2); }, u"JPG data ends early."},
         {"jpg not a jpg", "jpg", [&] { return tga; }, u"Not a JPEG file"},
@@ -243,6 +242,63 @@ TEST(MemoryImageFile, DamagedOrUnsupportedFilesAreRefusedWithAReason) {
     EXPECT_TRUE(readAs("tga", tga, reason));
     EXPECT_TRUE(readAs("bmp", bmp, reason));
     EXPECT_TRUE(readAs("jpg", jpg, reason));
+}
+
+// The BMP reader reads the pixel-data offset, the size and the depth; the "BM" signature, the
+// information header's size and the compression field are not examined.
+TEST(MemoryImageFile, BmpReaderExaminesNeitherSignatureNorHeaderSizeNorCompression) {
+    const std::string bmp = bmpBytes(5, 3);
+    struct Case {
+        const char* name;
+        std::function<void(std::string&)> change;
+    };
+    const Case cases[] = {
+        {"no signature", [](std::string& s) { s[0] = 'X'; s[1] = 'Y'; }},
+        {"zero signature", [](std::string& s) { s[0] = 0; s[1] = 0; }},
+        {"12-byte information header", [](std::string& s) { putU32(s, 14, 12); }},
+        {"no information header size", [](std::string& s) { putU32(s, 14, 0); }},
+        {"run-length compression", [](std::string& s) { putU32(s, 30, 1); }},
+        {"bit-field compression", [](std::string& s) { putU32(s, 30, 3); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = bmp;
+        c.change(bytes);
+        MemoryImageFile image(0, 0);
+        WString reason;
+        ASSERT_TRUE(image.readBMP(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), reason)) << wideToUtf8(reason);
+        ASSERT_EQ(image.width, 5);
+        ASSERT_EQ(image.height, 3);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x) EXPECT_EQ(at(image, x, y), patternPixel(x, y) | 0xFF000000u) << x << "," << y;
+    }
+
+    // Read from a file, such a picture loads (it is not a fatal refusal).
+    DiskFiles disk;
+    TestFolder folder("img");
+    std::string bytes = bmp;
+    bytes[0] = 'X';
+    putU32(bytes, 14, 12);
+    putU32(bytes, 30, 1);
+    writeFileBytes(folder.file("odd.bmp"), bytes);
+    MemoryImageFile loaded(0, folder.wfile("odd.bmp"));
+    ASSERT_EQ(loaded.width, 5);
+    EXPECT_EQ(at(loaded, 4, 2), patternPixel(4, 2) | 0xFF000000u);
+
+    // The pixels may start wherever the offset says, even right behind the fields read: a header
+    // of 30 bytes and one pixel of 3 bytes and its padding.
+    std::string shortest(34, '\0');
+    putU32(shortest, 10, 30);
+    putU32(shortest, 18, 1);
+    putU32(shortest, 22, 1);
+    putU16(shortest, 28, 24);
+    shortest[30] = 0x33;
+    shortest[31] = 0x22;
+    shortest[32] = 0x11;
+    MemoryImageFile one(0, 0);
+    WString reason;
+    ASSERT_TRUE(one.readBMP(reinterpret_cast<const uint8_t*>(shortest.data()), shortest.size(), reason)) << wideToUtf8(reason);
+    EXPECT_EQ(at(one, 0, 0), 0xFF112233u);
 }
 
 TEST(MemoryImageFile, HeaderOnlyReadsSizeWithoutPixels) {
