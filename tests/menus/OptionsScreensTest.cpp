@@ -421,8 +421,13 @@ TEST_F(OptionsTest, LetterboxRowFollowsFullScreenAtTheNextTick) {
     EXPECT_EQ(config->bAllowLetterbox, letterbox);
 }
 
-TEST_F(OptionsTest, WindowSizeMatchingNoModeShowsTheFirstAndClosingKeepsIt) {
-    // The window's 800 by 480 back buffer is no display mode.
+// A window's size is rarely a display mode (its height follows the layout's aspect and the
+// desktop's room). The row then shows the first, smallest mode; applying that on closing would
+// shrink the window of a player who only looked at the screen, or changed another setting, and
+// restart the engine without being asked. Closing keeps the mode unless the player chose one.
+TEST_F(OptionsTest, ClosingWithoutChoosingAModeNeverShrinksTheWindowToTheFirstMode) {
+    // The window's 800 by 480 back buffer is no display mode; the first listed is the smallest.
+    useModes({{320, 240}, {640, 480}, {1024, 768}});
     ASSERT_EQ(graphics->backBufferWidth, 800);
     ASSERT_EQ(graphics->backBufferHeight, 480);
     const int width = graphics->videoModeWidth, height = graphics->videoModeHeight;
@@ -432,6 +437,7 @@ TEST_F(OptionsTest, WindowSizeMatchingNoModeShowsTheFirstAndClosingKeepsIt) {
     EXPECT_EQ(advanced->selectedMode, 0);
     EXPECT_EQ(advanced->pVideoMode->valueText(), advanced->modeNames[0]);
     EXPECT_EQ(advanced->modeNames.size(), size_t(graphics->videoModes->countChildren()));
+    ASSERT_LT(advanced->modes[0].width, width);
     advanced->pBackButton->onClick();
     tick();
     EXPECT_EQ(graphics->videoModeWidth, width);
