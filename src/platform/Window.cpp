@@ -5,6 +5,9 @@
 #include "platform/WindowInputEvents.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <signal.h>
 
 #include <cstdlib>
@@ -15,6 +18,9 @@ namespace platform {
 namespace {
 
 SDL_Window* mainWindow = nullptr;
+// Set before the program starts (from a static initialiser): plain values, ready at any time.
+const IconImage* programIcon = nullptr;
+size_t programIconCount = 0;
 int foregroundOverride = -1;
 bool closePosted = false;
 volatile sig_atomic_t closeSignal = 0;
@@ -91,8 +97,50 @@ bool createMainWindow(const char* title, const char* className, int x, int y, in
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
+    applyProgramIcon(mainWindow);
     SDL_StartTextInput();
     return true;
+}
+
+// Under X11 every size goes into _NET_WM_ICON (width, height and the pixels of each, one 32-bit
+// value in each long, as Xlib passes such properties).
+void applyProgramIcon(SDL_Window* window) {
+    if (!programIcon || programIconCount == 0) return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+        std::vector<unsigned long> data;
+        for (size_t i = 0; i < programIconCount; ++i) {
+            const IconImage& image = programIcon[i];
+            if (image.width <= 0 || image.height <= 0 || !image.argb) continue;
+            data.push_back(static_cast<unsigned long>(image.width));
+            data.push_back(static_cast<unsigned long>(image.height));
+            const size_t count = size_t(image.width) * size_t(image.height);
+            for (size_t k = 0; k < count; ++k) data.push_back(image.argb[k]);
+        }
+        Display* display = info.info.x11.display;
+        const Atom icon = XInternAtom(display, "_NET_WM_ICON", False);
+        XChangeProperty(display, info.info.x11.window, icon, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+        XFlush(display);
+        return;
+    }
+    const IconImage* largest = nullptr;
+    for (size_t i = 0; i < programIconCount; ++i)
+        if (programIcon[i].argb && programIcon[i].width > 0 && programIcon[i].height > 0 &&
+            (!largest || programIcon[i].width > largest->width))
+            largest = &programIcon[i];
+    if (!largest) return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(largest->argb), largest->width, largest->height, 32,
+                                                              largest->width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return;
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+}
+
+void setProgramIcon(const IconImage* images, size_t count) {
+    programIcon = images;
+    programIconCount = images ? count : 0;
 }
 
 const char* mainWindowError() { return SDL_GetError(); }

@@ -3,6 +3,7 @@
 // it is shown it asks for input focus itself (under Xvfb there is no window manager to give it).
 // SIGINT, SIGTERM and SIGHUP close it like its close button.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,8 +15,22 @@ union SDL_Event;
 
 namespace platform {
 
-// Creates the window (OpenGL, minimised) with its title and class name; false on failure, SDL's
-// error then says why (also when no display could be opened).
+// One picture of the program's icon: straight (not premultiplied) ARGB words, top row first.
+struct IconImage {
+    int width;
+    int height;
+    const uint32_t* argb;
+};
+// The program's icon in every size it comes in, for the window made next: the desktop's task bar
+// and switcher pick the size they show. The pictures must outlive the window. (Under X11 all sizes
+// go into the window's _NET_WM_ICON property; elsewhere SDL is given the largest.)
+void setProgramIcon(const IconImage* images, size_t count);
+// Gives a window the program's icon (the main window gets it as it is made); nothing without one.
+void applyProgramIcon(SDL_Window* window);
+
+// Creates the window (OpenGL, minimised) with its title and class name, and the program's icon
+// when one is set; false on failure, SDL's error then says why (also when no display could be
+// opened).
 bool createMainWindow(const char* title, const char* className, int x, int y, int width, int height);
 // Why the window could not be created.
 const char* mainWindowError();

@@ -7,6 +7,8 @@
 #   other-user    a copy with another user's data folder runs beside the first; SIGHUP (a closed
 #                 terminal) ends it cleanly with its files saved
 #   pipe          a named pipe in place of a user file neither hangs the start nor is replaced
+#   icon          the window carries the program's icon in every size (its _NET_WM_ICON property,
+#                 as a desktop's task bar and switcher read it)
 #   read-only     a read-only user folder (for root a read-only bind mount in a mount namespace of
 #                 its own; exit 77, skipped, where the system forbids one) leaves the program
 #                 running and the old files intact, and says so
@@ -155,6 +157,30 @@ pipe)
   stop "$pid" TERM
   check_clean_exit "$log"
   [ -p "$user/$product.pro" ] || fail "the pipe was replaced"
+  ;;
+
+icon)
+  start shown; pid=$started
+  wait_for_loop "$log" || fail "the engine was not built"
+  win=$(xdotool search --pid "$pid" --name '^Vesk$' 2>/dev/null | head -n 1)
+  [ -n "$win" ] || fail "no window of the program was found"
+  xprop -id "$win" -notype -f _NET_WM_ICON 32c _NET_WM_ICON >"$work/icon" || fail "the window's properties cannot be read"
+  # Each picture: width, height, then its pixels (ARGB). Listed: the sizes, and for each how many
+  # of its pixels are opaque and how many colours it has.
+  sizes=$(awk -F'= ' '{ n = split($2, v, ", "); i = 1
+      while (i + 1 <= n) {
+        w = v[i] + 0; h = v[i + 1] + 0; opaque = 0; delete seen; colours = 0
+        for (k = i + 2; k < i + 2 + w * h && k <= n; k++) {
+          if (v[k] + 0 >= 4278190080) opaque++
+          if (!(v[k] in seen)) { seen[v[k]] = 1; colours++ }
+        }
+        printf "%dx%d:%d:%d ", w, h, (opaque * 2 > w * h), (colours >= 8)
+        i += 2 + w * h
+      } }' "$work/icon")
+  echo "icon sizes: $sizes"
+  [ "$sizes" = "16x16:1:1 32x32:1:1 48x48:1:1 64x64:1:1 128x128:1:1 256x256:1:1 " ] ||
+    fail "the window's icon is not the program's in every size: '$sizes' ($(head -c 200 "$work/icon"))"
+  stop "$pid" TERM
   ;;
 
 read-only)

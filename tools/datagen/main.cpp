@@ -8,6 +8,9 @@
 //        vesk-datagen --level-pictures
 // Only draws every level scene's pictures, writes nothing and prints how long that took (wall
 // clock, on the cores the process may use): the level pictures are the costliest part.
+//        vesk-datagen --program-icon SOURCE [PREVIEW-PNG]
+// Only draws the program's icon, as the C++ source the program is compiled with (and, when asked,
+// every size side by side for review).
 
 #include <sched.h>
 
@@ -27,6 +30,7 @@
 #include "datagen/DataWriter.h"
 #include "datagen/GlyphPages.h"
 #include "datagen/OggEncoder.h"
+#include "datagen/ProgramIcon.h"
 #include "datagen/ReadMe.h"
 
 namespace {
@@ -89,8 +93,18 @@ bool reportErrors(const std::vector<std::string>& errors) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "--program-icon") == 0 && (argc == 3 || argc == 4)) {
+        const std::vector<datagen::TextureImage> icon = datagen::programIcon();
+        const std::string source = datagen::programIconSource(icon);
+        if (!datagen::writeWholeFile(argv[2], source.data(), source.size()) || (argc == 4 && !datagen::writeProgramIconPreview(icon, argv[3]))) {
+            std::fprintf(stderr, "vesk-datagen: cannot write the program's icon to %s\n", argv[2]);
+            return 1;
+        }
+        return 0;
+    }
     if (argc < 2 || argc > 3 || std::strcmp(argv[1], "--help") == 0 || (std::strcmp(argv[1], "--level-pictures") == 0 && argc != 2)) {
-        std::fprintf(stderr, "usage: %s OUTPUT-FOLDER [STAGING-FOLDER]\n       %s --level-pictures\n", argv[0], argv[0]);
+        std::fprintf(stderr, "usage: %s OUTPUT-FOLDER [STAGING-FOLDER]\n       %s --level-pictures\n       %s --program-icon SOURCE [PREVIEW-PNG]\n",
+                     argv[0], argv[0], argv[0]);
         return 2;
     }
     if (std::strcmp(argv[1], "--level-pictures") == 0) {
