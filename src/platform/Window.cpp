@@ -188,7 +188,9 @@ bool pollMessages(std::vector<WindowMessage>& out) {
 
 bool waitForMessage(uint32_t timeoutMs) {
     if (closeSignal || closePosted) return true;
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+    // Without the window (or a window system) no event is on its way: only a signal, or what is
+    // already queued, ends the wait.
+    if (!SDL_WasInit(SDL_INIT_VIDEO) || (!mainWindow && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))) {
         Clock::current().sleep(timeoutMs);
         return closeSignal || closePosted;
     }

@@ -47,7 +47,8 @@ bool isTouchAvailable();
 // pending SIGINT, SIGTERM or SIGHUP comes out as one CLOSE message.
 bool pollMessages(std::vector<WindowMessage>& out);
 // Waits until a message is pending or timeoutMs have passed; true when one is pending. Without a
-// window system it sleeps on the current clock for the whole time.
+// window system, or without the window and any queued event, it sleeps on the current clock for
+// the whole time.
 bool waitForMessage(uint32_t timeoutMs);
 // The messages of one SDL event; clientWidth and clientHeight scale touch positions.
 std::vector<WindowMessage> translateEvent(const SDL_Event& event, int clientWidth, int clientHeight);

@@ -1,5 +1,6 @@
 #include "runtime/Shell.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -51,6 +52,11 @@ protected:
         shellApplication.quitRequested = [] { return FakeGame::quit; };
         shellApplication.pageToOpen = [] { return WString(); };
         platform::setForegroundOverride(0);
+        // What the windows of earlier tests in this process left queued is no message for the shell.
+        if (SDL_WasInit(SDL_INIT_VIDEO)) {
+            SDL_PumpEvents();
+            SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        }
     }
     void TearDown() override {
         deleteQEL();
