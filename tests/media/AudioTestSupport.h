@@ -13,7 +13,7 @@ class Qel;
 
 namespace audiotest {
 
-// Files the hooks serve, by name; reads counted.
+// Files the hooks serve, by name; reads counted (from 0 at installHooks).
 extern std::map<WString, std::string> files;
 extern int reads;
 extern double now;

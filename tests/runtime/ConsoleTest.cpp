@@ -52,7 +52,7 @@ protected:
             engine->pQelGraphics = nullptr;
         }
         EngineTestOn<QelRuntime>::TearDown();
-        QelGraphics::createDirect3D = &Direct3DCreate9;
+        QelGraphics::createDirect3D = &RecordingDirect3D::create;  // the test default
     }
     // One console tick with these keys down (and those of the previous frame).
     void tickWith(std::initializer_list<int> keysDown, std::initializer_list<int> previouslyDown = {}, char16_t typed = 0) {

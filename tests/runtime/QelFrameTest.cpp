@@ -422,7 +422,7 @@ protected:
             engine->pQelGraphics = nullptr;
         }
         EngineTestOn<QelRuntime>::TearDown();
-        QelGraphics::createDirect3D = &Direct3DCreate9;
+        QelGraphics::createDirect3D = &RecordingDirect3D::create;  // the test default
     }
     RecordingDirect3D* d3d = nullptr;
     RecordingDevice* device = nullptr;

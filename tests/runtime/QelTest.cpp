@@ -16,7 +16,15 @@
 
 namespace {
 
-class QelTest : public EngineTestOn<QelRuntime> {};
+class QelTest : public EngineTestOn<QelRuntime> {
+protected:
+    // The settings these tests write (an unlocked debug level among them) are not left to the
+    // later tests of the process.
+    void TearDown() override {
+        EngineTestOn<QelRuntime>::TearDown();
+        std::remove(wideToUtf8(Qel::getConfigFilePath()).c_str());
+    }
+};
 
 TEST_F(QelTest, MissingSettingsAreWrittenWithTheirDefaultsAndTheDebugLevelStaysLocked) {
     writeConfig("[Qel]\r\ndebugLevel=7\r\n");
