@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <cstdio>
 #include <stdlib.h>
 
 #include <memory>
@@ -240,6 +242,11 @@ struct LanguageRestartTest : testing::Test {
         deleteQEL();
         shellApplication = ShellApplication{};
         bRestartQEL = false;
+        // The tests after this one in the process start with the pointer's navigation and without
+        // the settings (the language chosen) written here.
+        ContextMenu::menuNavigationMode = ContextMenu::NAV_POINTER;
+        ContextMenu::menuNavigationModeFrame = -1;
+        std::remove(wideToUtf8(Qel::getConfigFilePath()).c_str());
         platform::KeyboardDevice::clearKeys();
         platform::setInputFocusOverride(-1);
         platform::setForegroundOverride(-1);
