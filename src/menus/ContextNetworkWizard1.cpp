@@ -103,8 +103,6 @@ bool ContextNetworkWizard1::isPrintableReply(const ByteBuffer& reply) {
     return true;
 }
 
-void ContextNetworkWizard1::showLine(WStringView text) { viewer->addMessage(ServerText::clean(text)); }
-
 void ContextNetworkWizard1::handleReply(const ByteBuffer& reply) {
     // Only a reply that begins with the magic is taken for a signed one; any other reply is text
     // or unprintable, whatever its length.
@@ -127,9 +125,9 @@ void ContextNetworkWizard1::handleReply(const ByteBuffer& reply) {
                 qelLog(tickFunction, u"Ignoring master server '%s'.", ServerText::clean(*server));
             }
         }
-        if (const WString* message = section.find(u"message")) showLine(*message);
+        if (const WString* message = section.find(u"message")) ServerText::showLine(*message, *viewer);
     } else if (reply.length() > 0 && isPrintableReply(reply)) {
-        viewer->addMessages(ServerText::lines(reply));
+        ServerText::show(reply, *viewer);
     } else {
         qelLog(tickFunction, u"Received unprintable reply!");
     }

@@ -56,5 +56,4 @@ public:
 
 private:
     void startTest();
-    void showLine(WStringView text);
 };

@@ -12,7 +12,7 @@ UploadResult::Outcome UploadResult::take(HttpRequest& request, MessageViewer& vi
     request.setState(HttpRequest::STATE_IDLE);
     if (state == HttpRequest::STATE_DONE) {
         viewer.addMessage(AppText::text(u"CONNECTED"));
-        for (const WString& line : ServerText::lines(request.getReply())) viewer.addMessage(line);
+        ServerText::show(request.getReply(), viewer);
         viewer.addMessage(AppText::text(u"DONEDOT"));
         next.caption = AppText::text(u"FINISH");
         next.bDisabled = false;
