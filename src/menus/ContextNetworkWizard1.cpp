@@ -21,6 +21,7 @@
 #include "menus/ContextHelp.h"
 #include "menus/ContextNetworkConfig.h"
 #include "menus/ContextOptions.h"
+#include "menus/RequestFailure.h"
 #include "menus/ServerText.h"
 
 namespace {
@@ -164,9 +165,7 @@ void ContextNetworkWizard1::tickContents(double total, double dt) {
             nextButton->bDisabled = false;
         } else if (state == HttpRequest::STATE_FAILED) {
             request->setState(HttpRequest::STATE_IDLE);
-            viewer->addMessage(request->getErrorText());
-            viewer->addMessage(AppText::text(u"CHECKCONNECTION"));
-            viewer->addMessage(AppText::text(u"NETTESTFAIL1"));
+            RequestFailure::show(*request, *viewer, AppText::text(u"NETTESTFAIL1"));
             nextButton->bDisabled = false;
         }
     }

@@ -4,6 +4,7 @@
 #include "ui/MenuItemButton.h"
 #include "ui/MessageViewer.h"
 #include "engine/HttpRequest.h"
+#include "menus/RequestFailure.h"
 #include "menus/ServerText.h"
 
 UploadResult::Outcome UploadResult::take(HttpRequest& request, MessageViewer& viewer, MenuItemButton& next) {
@@ -18,8 +19,6 @@ UploadResult::Outcome UploadResult::take(HttpRequest& request, MessageViewer& vi
         next.bDisabled = false;
         return SUCCEEDED;
     }
-    viewer.addMessage(ServerText::clean(request.getErrorText()));
-    viewer.addMessage(AppText::text(u"CHECKCONNECTION"));
-    viewer.addMessage(AppText::text(u"FAILED"));
+    RequestFailure::show(request, viewer, AppText::text(u"FAILED"));
     return FAILED;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // What an upload page shows once its request has ended: the server's lines and FINISH on NEXT
-// after a success, the failure with advice after an error.
+// after a success, the failure (RequestFailure) after an error.
 
 class HttpRequest;
 class MenuItemButton;

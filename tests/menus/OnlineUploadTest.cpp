@@ -109,13 +109,16 @@ struct ReplyCase {
     bool bSucceeds;
     // What the service received: the page's request, redirected back to its path when there are two.
     size_t requests = 1;
+    // A failure is followed by the advice to check the connection.
+    bool bConnectionAdvice = true;
 };
 
 using Fault = FakeMakerService::Fault;
 const ReplyCase replyCases[] = {
     {"PlainText", ReplyCase::SERVICE, Fault::PlainText, 0, {u"Hello from the maker.", u"Second line"}, true},
     {"ControlCharacters", ReplyCase::SERVICE, Fault::ControlText, 0, {u"Line with a tab", u"Mark1red", u"Nulend"}, true},
-    {"HugeBody", ReplyCase::SERVICE, Fault::HugeBody, 0, {u"Could not read reply: it is too large (over 1 MiB)"}, false},
+    // A reply too large to keep is no trouble with the connection: no advice to check it.
+    {"HugeBody", ReplyCase::SERVICE, Fault::HugeBody, 0, {u"Could not read reply: it is too large (over 1 MiB)"}, false, 1, false},
     {"Stall", ReplyCase::SERVICE, Fault::Stall, 0, {u"Could not send request (error 00002ee2)"}, false},
     {"Drip", ReplyCase::SERVICE, Fault::Drip, 0, {u"Failed with HTTP status code 200"}, false},
     {"ResetUnanswered", ReplyCase::SERVICE, Fault::Refused, 0, {u"Could not send request (error "}, false},
@@ -211,7 +214,7 @@ TEST_P(ReplyTest, ShowsTheOutcomeAndSetsNext) {
         expected.push_back(text(u"DONEDOT"));
     } else {
         expected = c.lines;
-        expected.push_back(text(u"CHECKCONNECTION"));
+        if (c.bConnectionAdvice) expected.push_back(text(u"CHECKCONNECTION"));
         expected.push_back(text(u"FAILED"));
     }
     if (c.fault == Fault::RedirectElsewhere) {

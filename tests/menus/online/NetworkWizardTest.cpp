@@ -187,7 +187,9 @@ TEST_F(NetworkWizardTest, EachAnswerShowsItsOutcome) {
          {text(u"NETTESTSUCCESS"), u"Line with a tab", u"Mark1red", u"Nulend", text(u"DONEDOT")}, nullptr, u"0.0.0.0:0"},
         {"control characters in the message", Fault::ControlEnvelope, false,
          {text(u"NETTESTSUCCESS"), u"Mark1red tabnul", text(u"DONEDOT")}, nullptr, u"127.0.0.1:23006"},
-        {"10 MB body", Fault::HugeBody, false, failed(u"Could not read reply: it is too large (over 1 MiB)"), nullptr, u"0.0.0.0:0"},
+        // A reply too large to keep is no trouble with the connection: no advice to check it.
+        {"10 MB body", Fault::HugeBody, false,
+         {u"Could not read reply: it is too large (over 1 MiB)", text(u"NETTESTFAIL1")}, nullptr, u"0.0.0.0:0"},
         {"stall", Fault::Stall, false, failed(u"Could not send request (error 00002ee2)"), nullptr, u"0.0.0.0:0"},
         {"drip", Fault::Drip, false, failed(u"Failed with HTTP status code 200"), nullptr, u"0.0.0.0:0"},
         {"refused", Fault::None, true, failed(u"Could not send request (error 00002efd)"), nullptr, u"0.0.0.0:0"},
