@@ -31,6 +31,8 @@ constexpr char defaultMakerHost[] = "vesk.morvanestudios.example";
 // request while the worker runs frees nothing the worker still uses.
 struct HttpRequest::Shared {
     WString errorText;
+    // The failure was a reply larger than maxReplyLength, not trouble on the way.
+    bool bReplyTooLarge = false;
     ByteBuffer reply;
     std::atomic<int> state{STATE_IDLE};
     WString host;
@@ -88,6 +90,7 @@ void runRequest(std::shared_ptr<HttpRequest::Shared> shared) {
                 // Said as it is: no trouble with the connection, a reply larger than any the
                 // maker's pages send.
                 s.errorText = format(u"Could not read reply: it is too large (over %d MiB)", HttpRequest::maxReplyLength >> 20);
+                s.bReplyTooLarge = true;
             } else if (transfer.status < 200 || transfer.status > 299 || transfer.outcome == HttpTransfer::Outcome::ReadFailed) {
                 // A success status whose body broke off (or ran out of time) fails with that status.
                 s.errorText = format(u"Failed with HTTP status code %d", transfer.status);
@@ -165,6 +168,7 @@ void HttpRequest::start() {
         appendBody(closing.data(), static_cast<int>(closing.size()));
     }
     shared->errorText.clear();
+    shared->bReplyTooLarge = false;
     shared->reply.bytes.clear();
     shared->state.store(STATE_RUNNING, std::memory_order_release);
     HttpTransfer::initialize();
@@ -182,6 +186,8 @@ void HttpRequest::setState(int state) {
     shared->state.store(state, std::memory_order_release);
 }
 const WString& HttpRequest::getErrorText() const { return shared->errorText; }
+
+bool HttpRequest::isReplyTooLarge() const { return shared->bReplyTooLarge; }
 const ByteBuffer& HttpRequest::getReply() const { return shared->reply; }
 const std::vector<uint8_t>& HttpRequest::getBody() const { return shared->body; }
 const WString& HttpRequest::getHost() const { return shared->host; }

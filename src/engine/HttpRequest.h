@@ -48,6 +48,9 @@ public:
     void setState(int state);
     // Valid once the state is 2 or 3.
     const WString& getErrorText() const;
+    // Valid once the state is 2: the request failed only because its reply was longer than
+    // maxReplyLength (no trouble with the connection).
+    bool isReplyTooLarge() const;
     const ByteBuffer& getReply() const;
 
     const std::vector<uint8_t>& getBody() const;

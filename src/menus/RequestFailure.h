@@ -10,8 +10,6 @@ class MessageViewer;
 
 class RequestFailure {
 public:
-    // Whether the request failed only because its reply was larger than the HTTP layer keeps.
-    static bool isReplyTooLarge(const HttpRequest& request);
     // The failure of an ended request (state 2) added to the viewer, then closingLine.
     static void show(const HttpRequest& request, MessageViewer& viewer, WStringView closingLine);
 };

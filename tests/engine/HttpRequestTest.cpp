@@ -294,6 +294,8 @@ TEST_F(HttpRequestTest, OnlyAReplyOverTheLimitIsTooLarge) {
         request->start();
         EXPECT_EQ(waitForResult(*request), c.error.empty() ? HttpRequest::STATE_DONE : HttpRequest::STATE_FAILED);
         EXPECT_EQ(request->getErrorText(), c.error);
+        // The pages tell this failure from trouble with the connection by the request's own word.
+        EXPECT_EQ(request->isReplyTooLarge(), !c.error.empty());
         EXPECT_EQ(request->getReply().length(), c.error.empty() ? static_cast<int>(c.size) : 0);
     }
 }
@@ -304,6 +306,7 @@ TEST_F(HttpRequestTest, RefusedConnectionFails) {
     request.start();
     EXPECT_EQ(waitForResult(request), HttpRequest::STATE_FAILED);
     EXPECT_EQ(request.getErrorText(), u"Could not send request (error 00002efd)");
+    EXPECT_FALSE(request.isReplyTooLarge());
 }
 
 TEST_F(HttpRequestTest, StalledServerTimesOut) {
@@ -368,6 +371,7 @@ TEST_F(HttpRequestTest, BodyBrokenAfterSuccessStatusIsAFailedTransfer) {
         request->start();
         EXPECT_EQ(waitForResult(*request), HttpRequest::STATE_FAILED);
         EXPECT_EQ(wideToUtf8(request->getErrorText()), "Failed with HTTP status code " + std::to_string(status));
+        EXPECT_FALSE(request->isReplyTooLarge());
         EXPECT_EQ(request->getReply().length(), 0);
     }
 }
