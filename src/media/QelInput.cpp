@@ -27,6 +27,17 @@ bool down(const uint8_t* states, int code) { return (states[code] & 0x80) != 0; 
 
 float clampUnit(float v) { return v < -1.0f ? -1.0f : v > 1.0f ? 1.0f : v; }
 
+// The longest key-repeat delay or rate, in seconds: a key held longer than this before it repeats
+// does not repeat in any way a player would notice.
+constexpr double MAX_REPEAT_SECONDS = 10.0;
+
+// A number setting of the section, written with its default when missing; one outside lo..hi (or
+// no number at all) gets the default, in the file too.
+double readNumber(MemoryIniFile& config, const char16_t* key, double defaultValue, double lo, double hi) {
+    if (!config.hasKey(section, key)) config.setDouble(defaultValue, section, key);
+    return config.getDouble(section, key, defaultValue, lo, hi);
+}
+
 }  // namespace
 
 QelInput::QelInput(InputEnvironment* environment) : env(environment ? environment : &InputEnvironment::getDefault()) {
@@ -74,12 +85,12 @@ void QelInput::readSettings() {
     bTrackKeyboard = config->getBool(section, u"bTrackKeyboard");
     if (!config->hasKey(section, u"bTrackJoystick")) config->setBool(true, section, u"bTrackJoystick");
     bTrackJoystick = config->getBool(section, u"bTrackJoystick");
-    if (!config->hasKey(section, u"joystickDeadZone")) config->setDouble(0.2, section, u"joystickDeadZone");
-    joystickDeadZone = config->getDouble(section, u"joystickDeadZone");
-    if (!config->hasKey(section, u"repeatRate")) config->setDouble(0.1, section, u"repeatRate");
-    repeatRate = config->getDouble(section, u"repeatRate");
-    if (!config->hasKey(section, u"repeatDelay")) config->setDouble(0.25, section, u"repeatDelay");
-    repeatDelay = config->getDouble(section, u"repeatDelay");
+    // A number these cannot take (no number, nan, one out of range) gets the default, in the file
+    // too: a dead zone is a part of the stick's travel, and a repeat time beyond the longest one
+    // (or a "nan", which the timer never counts down) would turn key repeat off for good.
+    joystickDeadZone = readNumber(*config, u"joystickDeadZone", 0.2, 0.0, 1.0);
+    repeatRate = readNumber(*config, u"repeatRate", 0.1, 0.0, MAX_REPEAT_SECONDS);
+    repeatDelay = readNumber(*config, u"repeatDelay", 0.25, 0.0, MAX_REPEAT_SECONDS);
 }
 
 bool QelInput::enumerateCallbackHelper(const platform::JoystickInstance& instance, void* context) {

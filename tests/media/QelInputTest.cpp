@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/MemoryIniFile.h"
@@ -10,6 +11,7 @@
 #include "platform/Cursor.h"
 #include "platform/KeyCodeTable.h"
 #include "InputTestFixture.h"
+#include "support/ChildChecks.h"
 #include "support/TestFolder.h"
 
 using QelInputTest = InputTestFixture;
@@ -29,6 +31,70 @@ TEST_F(QelInputTest, SettingsAreWrittenWithDefaultsThenRead) {
         EXPECT_TRUE(config.hasKey(u"QelInput", key)) << wideToUtf8(key);
     EXPECT_EQ(input->joystickNames[0], u"(1) --");
     EXPECT_EQ(input->joystickNames[3], u"(4) --");
+}
+
+// A number the input settings cannot use, in the player's file: "nan" as the repeat rate or delay
+// never counted down, so a held key never repeated, and the file kept it for every later start.
+// Each such value gets its default, standard error says so once (here over a restart), and the
+// file written back holds the default, never the bad value.
+TEST_F(QelInputTest, UnusableNumbersGetTheirDefaultsOnceAndAreNotWrittenBack) {
+    struct Key {
+        const char* name;
+        std::vector<const char*> outOfRange;
+        double QelInput::*field;
+        double value;       // the field with the default
+        const char* saved;  // the file's text afterwards
+    };
+    // A dead zone is a part of the stick's travel; a repeat longer than ten seconds is none.
+    const Key keys[] = {
+        {"joystickDeadZone", {"-0.1", "1.5", "20"}, &QelInput::joystickDeadZone, 0.2, "0.20000000"},
+        {"repeatRate", {"-1", "10.5", "1e300"}, &QelInput::repeatRate, 0.1, "0.10000000"},
+        {"repeatDelay", {"-0.25", "11", "1e308"}, &QelInput::repeatDelay, 0.25, "0.25000000"},
+    };
+    for (const Key& key : keys) {
+        std::vector<const char*> bad = {"nan", "-nan", "inf", "-inf", "1e39", "-1e39", "1e400", "0x1p-3", "0.1s", "quick", ""};
+        bad.insert(bad.end(), key.outOfRange.begin(), key.outOfRange.end());
+        for (const char* value : bad) {
+            SCOPED_TRACE(std::string(key.name) + "=" + value);
+            TestFolder own("input-bad");  // a file of its own: said once per file and key
+            const std::string path = own.file("VeskDiruzuri.cfg");
+            writeFileBytes(path, std::string("[QelInput]\r\n") + key.name + "=" + value + "\r\n");
+            ChildStderr capture;
+            double field[2] = {};
+            for (double& f : field) {
+                MemoryIniFile restarted(utf8ToWide(path));
+                env.pConfig = &restarted;
+                {
+                    QelInput started(&env);
+                    f = started.*key.field;
+                }
+                env.pConfig = nullptr;
+                if (&f == &field[1]) { ASSERT_TRUE(restarted.save()); }
+            }
+            const std::string err = capture.take();
+            EXPECT_EQ(field[0], key.value);
+            EXPECT_EQ(field[1], key.value);
+            EXPECT_EQ(countOf(err, "'" + path + "': " + key.name + "=" + value + " in section [QelInput]"), 1u) << err;
+            EXPECT_EQ(countOf(err, "\n"), 1u) << err;
+            const std::string text = readFileBytes(path);
+            EXPECT_NE(text.find(std::string("\r\n") + key.name + "=" + key.saved + "\r\n"), std::string::npos) << text;
+        }
+    }
+    // What the settings can take is kept without a word: no dead zone, the whole travel, repeats
+    // every frame, and blanks around the number.
+    TestFolder own("input-good");
+    const std::string path = own.file("VeskDiruzuri.cfg");
+    writeFileBytes(path, "[QelInput]\r\njoystickDeadZone=1\r\nrepeatRate=0\r\nrepeatDelay= 10 \r\n");
+    MemoryIniFile config(utf8ToWide(path));
+    env.pConfig = &config;
+    ChildStderr capture;
+    makeInput();
+    EXPECT_EQ(capture.take(), "");
+    EXPECT_EQ(input->joystickDeadZone, 1.0);
+    EXPECT_EQ(input->repeatRate, 0.0);
+    EXPECT_EQ(input->repeatDelay, 10.0);
+    input.reset();
+    env.pConfig = nullptr;
 }
 
 TEST_F(QelInputTest, ClickCompletedBetweenFramesShowsDownForOneFrame) {
