@@ -1,5 +1,7 @@
 #include "media/QelAudio.h"
 
+#include <limits>
+
 #include "engine/ErrorManager.h"
 #include "engine/Logger.h"
 #include "engine/MemoryIniFile.h"
@@ -11,6 +13,8 @@ QEL_IMPLEMENT_CLASS(QelAudio, nullptr, nullptr)
 
 namespace {
 
+// The output rates a device can be opened with.
+constexpr int MIN_FREQUENCY = 8000, MAX_FREQUENCY = 192000;
 
 // A log line without the function-name prefix.
 void logPlain(const WString& text) {
@@ -43,16 +47,14 @@ QelAudio::QelAudio(MemoryIniFile* config) : pConfig(config) {
     if (pConfig) {
         if (!pConfig->hasKey(section, u"bNoAudio")) pConfig->setBool(false, section, u"bNoAudio");
         bNoAudio = pConfig->getBool(section, u"bNoAudio");
+        // A rate no device can take would end in a fatal error on the silent device as well: it
+        // gets the default, in the file too.
         if (!pConfig->hasKey(section, u"frequency")) pConfig->setInt(frequency, section, u"frequency");
-        frequency = pConfig->getInt(section, u"frequency");
-        // A rate no device can take would end in a fatal error on the silent device as well.
-        if (frequency < 8000 || frequency > 192000) {
-            qelLog(fn, u"Ignoring frequency %d: using 22050 Hz.", frequency);
-            frequency = 22050;
-        }
-        // Kept in the file for its readers; the mixer needs no channel count.
+        frequency = pConfig->getInt(section, u"frequency", 22050, MIN_FREQUENCY, MAX_FREQUENCY);
+        // Kept in the file for its readers; the mixer needs no channel count. One that is no count
+        // of channels gets the default all the same, so that the file never keeps it.
         if (!pConfig->hasKey(section, u"channels")) pConfig->setInt(32, section, u"channels");
-        pConfig->getInt(section, u"channels");
+        pConfig->getInt(section, u"channels", 32, 1, std::numeric_limits<int>::max());
     }
 
     qelLog(fn, u"Using BASS version %08x", BASS_GetVersion());

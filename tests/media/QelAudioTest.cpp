@@ -6,17 +6,20 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "AudioTestSupport.h"
 #include "engine/ByteBuffer.h"
+#include "engine/FileManager.h"
 #include "engine/MemoryIniFile.h"
 #include "engine/Qel.h"
 #include "media/QelAudio.h"
 #include "media/Sound.h"
 #include "media/SoundStream.h"
 #include "platform/AudioLibrary.h"
+#include "support/ChildChecks.h"
 #include "support/TestFolder.h"
 
 using namespace audiotest;
@@ -138,8 +141,70 @@ TEST(QelAudio, UnusableFrequencySettingFallsBackToTheDefault) {
             EXPECT_EQ(audio.frequency, 22050);
             EXPECT_FALSE(audio.bNoAudio);
         }
-        EXPECT_NE(logText().find("Ignoring frequency " + std::to_string(setting) + ": using 22050 Hz."), std::string::npos);
+        EXPECT_NE(logText().find("frequency=" + std::to_string(setting) +
+                                 " in section [QelAudio] is not a whole number from 8000 to 192000; using 22050."),
+                  std::string::npos);
     }
+}
+
+// A number the audio settings cannot use, in the player's file: a rate no device takes (or no
+// number at all) and a channel count that counts nothing. Each gets its default, standard error
+// says so once (here over a restart), and the file written back holds the default, never the bad
+// value, which the file kept for every later start.
+TEST(QelAudio, UnusableNumbersGetTheirDefaultsOnceAndAreNotWrittenBack) {
+    Engine e;
+    const struct {
+        const char* name;
+        std::vector<const char*> outOfRange;
+        int QelAudio::*field;  // null: the value has no field
+        const char* saved;
+    } keys[] = {
+        {"frequency", {"0", "-22050", "7999", "192001", "2147483647"}, &QelAudio::frequency, "22050"},
+        {"channels", {"0", "-32", "-2147483648"}, nullptr, "32"},
+    };
+    for (const auto& key : keys) {
+        std::vector<const char*> bad = {"nan", "inf", "-inf", "1e39", "99999999999", "0x5622", "44.1", "22050Hz", "many", ""};
+        bad.insert(bad.end(), key.outOfRange.begin(), key.outOfRange.end());
+        for (const char* value : bad) {
+            SCOPED_TRACE(std::string(key.name) + "=" + value);
+            TestFolder own("audio-bad");  // a file of its own: said once per file and key
+            const std::string path = own.file("VeskDiruzuri.cfg");
+            // Muted, so that no output device is opened and closed for each of these.
+            writeFileBytes(path, std::string("[QelAudio]\r\nbNoAudio=Yes\r\n") + key.name + "=" + value + "\r\n");
+            ChildStderr capture;
+            for (int start = 0; start < 2; ++start) {
+                e.engine->pFileManager->bForceDisk = true;  // as the engine reads its settings
+                MemoryIniFile restarted(utf8ToWide(path));
+                e.engine->pFileManager->bForceDisk = false;
+                {
+                    QelAudio audio(&restarted);
+                    if (key.field) { EXPECT_EQ(audio.*key.field, 22050); }
+                }
+                if (start == 1) { ASSERT_TRUE(restarted.save()); }
+            }
+            const std::string err = capture.take();
+            EXPECT_EQ(countOf(err, "'" + path + "': " + key.name + "=" + value + " in section [QelAudio]"), 1u) << err;
+            EXPECT_EQ(countOf(err, "\n"), 1u) << err;
+            const std::string text = readFileBytes(path);
+            EXPECT_NE(text.find(std::string("\r\n") + key.name + "=" + key.saved + "\r\n"), std::string::npos) << text;
+        }
+    }
+    // Numbers they can take are kept without a word.
+    TestFolder own("audio-good");
+    const std::string path = own.file("VeskDiruzuri.cfg");
+    writeFileBytes(path, "[QelAudio]\r\nfrequency=8000\r\nchannels=1\r\n");
+    ChildStderr capture;
+    {
+        e.engine->pFileManager->bForceDisk = true;
+        MemoryIniFile config(utf8ToWide(path));
+        e.engine->pFileManager->bForceDisk = false;
+        {
+            QelAudio audio(&config);
+            EXPECT_EQ(audio.frequency, 8000);
+        }
+        EXPECT_EQ(config.getString(u"QelAudio", u"channels"), u"1");
+    }
+    EXPECT_EQ(capture.take(), "");
 }
 
 TEST(QelAudio, EngineModeStepsPauseAndResumeTheOutput) {
