@@ -19,11 +19,12 @@ FontCache::FontCache(WStringView cacheName, int lineHeight, bool bClearToWhite)
     if (qel && qel->pConfig) {
         MemoryIniFile& c = *qel->pConfig;
         if (!c.hasKey(u"FontCache", u"cacheTTLframes")) c.setInt(2, u"FontCache", u"cacheTTLframes");
-        cacheTTLframes = c.getInt(u"FontCache", u"cacheTTLframes");
+        // A line must stay at least the frame it was filled in, or a wide text would take back its
+        // own first line while it is being stored; and one kept much longer undrawn makes every
+        // changing text (a counter) hold a new line each frame, in textures that are never
+        // dropped. Any other number gets the default, in the file too.
+        cacheTTLframes = c.getInt(u"FontCache", u"cacheTTLframes", 2, 1, MAX_CACHE_TTL_FRAMES);
     }
-    // A line must stay at least the frame it was filled in, or a wide text would take back its
-    // own first line while it is being stored.
-    if (cacheTTLframes < 1) cacheTTLframes = 1;
     // Lines are children after the textures, so they go first at destruction.
     textures = new QelBase();
     addChild(textures);

@@ -16,6 +16,10 @@ class Texture;
 class FontCache : public QelBase {
     QEL_DECLARE_CLASS()
 public:
+    // The longest a line may go undrawn before reuse, as the settings give it: ten seconds at 60
+    // frames a second.
+    static constexpr int32_t MAX_CACHE_TTL_FRAMES = 600;
+
     FontCache(WStringView name, int lineHeight, bool bClearToWhite);
     ~FontCache() override;
 

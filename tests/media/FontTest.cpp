@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
 
+#include "engine/ByteBuffer.h"
+#include "engine/FileManager.h"
 #include "engine/MemoryIniFile.h"
 #include "engine/Qel.h"
 #include "engine/ResourceManager.h"
@@ -15,7 +18,9 @@
 #include "media/Quad.h"
 #include "media/Renderable.h"
 #include "media/Texture.h"
+#include "support/ChildChecks.h"
 #include "support/RecordingDevice.h"
+#include "support/TestFolder.h"
 #include "TextureFixture.h"
 
 namespace {
@@ -173,6 +178,50 @@ TEST_F(FontTest, CacheLinesFillTexturesAndNameThem) {
     EXPECT_EQ(texels[20], 0xFF000000u);
     EXPECT_EQ(texels[0], 0u);  // the margins stay clear
     EXPECT_EQ(texels[21], 0u);
+}
+
+// A number the font cache cannot use as its lines' time to live, in the player's file: none at all,
+// less than the frame a line is filled in, or so long that every changing text holds a new line
+// each frame in textures never dropped (a huge one also overflowed the frame sum). It gets the
+// default, standard error says so once (here over a restart), and the file written back holds
+// the default, never the bad value.
+TEST_F(FontTest, UnusableCacheLifetimeGetsItsDefaultOnceAndIsNotWrittenBack) {
+    MemoryIniFile* const engineConfig = engine->pConfig;
+    for (const char* value : {"nan", "inf", "-inf", "1e39", "99999999999", "0x10", "2.5", "2frames", "long", "", "0", "-1",
+                              "601", "2147483647", "-2147483648"}) {
+        SCOPED_TRACE(value);
+        TestFolder own("font-bad");  // a file of its own: said once per file and key
+        const std::string path = own.file("VeskDiruzuri.cfg");
+        writeFileBytes(path, std::string("[FontCache]\r\ncacheTTLframes=") + value + "\r\n");
+        ChildStderr capture;
+        int lifetime[2] = {};
+        for (int& frames : lifetime) {
+            engine->pFileManager->bForceDisk = true;  // as the engine reads its settings
+            MemoryIniFile restarted(utf8ToWide(path));
+            engine->pFileManager->bForceDisk = false;
+            engine->pConfig = &restarted;
+            frames = FontCache(u"Test", 16, false).cacheTTLframes;
+            engine->pConfig = engineConfig;
+            if (&frames == &lifetime[1]) { ASSERT_TRUE(restarted.save()); }
+        }
+        const std::string err = capture.take();
+        EXPECT_EQ(lifetime[0], 2);
+        EXPECT_EQ(lifetime[1], 2);
+        EXPECT_EQ(countOf(err, "'" + path + "': cacheTTLframes=" + value + " in section [FontCache]"), 1u) << err;
+        EXPECT_EQ(countOf(err, "\n"), 1u) << err;
+        const std::string text = readFileBytes(path);
+        EXPECT_NE(text.find("\r\ncacheTTLframes=2\r\n"), std::string::npos) << text;
+    }
+    // The shortest and the longest lifetimes are kept without a word.
+    for (const char* value : {"1", "600"}) {
+        const std::string text = std::string("[FontCache]\r\ncacheTTLframes=") + value + "\r\n";
+        MemoryIniFile config{ByteBuffer(text.data(), int(text.size()))};
+        engine->pConfig = &config;
+        ChildStderr capture;
+        EXPECT_EQ(FontCache(u"Test", 16, false).cacheTTLframes, std::stoi(value));
+        EXPECT_EQ(capture.take(), "");
+        engine->pConfig = engineConfig;
+    }
 }
 
 TEST_F(FontTest, CacheTexturesHoldTheirLinesOnlyInTheDevice) {
