@@ -71,8 +71,10 @@ Qel::Qel(void* hAppInstance, SDL_Window* hWindowHandle, const Services& services
         hq2x = staticConfig.getInt(u"Graphics", u"hq2x", 1, 1, 2);
         languageMask = staticConfig.getString(u"Language", u"languageMask");
         // A mask that makes no language available would leave the language screen without a
-        // flag, and so without a way on: the player is better served by every language.
-        if (!languageMask.empty() && languageMask.find(u'1') == WString::npos) {
+        // flag, and so without a way on: the player is better served by every language. Only
+        // the languages that exist count (all of the mask while their number is unknown).
+        const size_t languages = this->services.languageCount > 0 ? size_t(this->services.languageCount) : WString::npos;
+        if (!languageMask.empty() && WStringView(languageMask).substr(0, languages).find(u'1') == WStringView::npos) {
             staticConfig.reportUnusable(u"Qel::Qel", u"Language", u"languageMask", languageMask,
                                         u"a mask that makes some language available", u"every language");
             languageMask.clear();

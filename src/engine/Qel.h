@@ -148,6 +148,9 @@ protected:
         void (*changeMode)(Qel& engine, int oldMode, int newMode) = nullptr;
         // The state of a key by its key code.
         bool (*keyDown)(Qel& engine, int keyCode) = nullptr;
+        // How many languages the floors above offer (0: unknown). The edition's language mask is
+        // read against them: one that makes none of them available offers every language.
+        int languageCount = 0;
     };
     Qel(void* hAppInstance, SDL_Window* hWindowHandle, const Services& services);
 

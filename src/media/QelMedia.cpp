@@ -47,6 +47,7 @@ Qel::Services QelMedia::mediaServices() {
     s.saveSettings = &saveMediaSettings;
     s.changeMode = &changeMediaMode;
     s.keyDown = &mediaKeyDown;
+    s.languageCount = LANGUAGE_COUNT;
     return s;
 }
 

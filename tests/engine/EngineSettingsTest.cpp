@@ -69,10 +69,20 @@ const Expected expected[] = {
     {"languageMask", true, [](const Qel& e) { return int(e.languageMask.size()); }, 0, nullptr},  // every language
 };
 
+// An engine object whose floors above offer 'count' languages, as the game's offer five.
+struct EngineWithLanguages : Qel {
+    explicit EngineWithLanguages(int count) : Qel(nullptr, nullptr, services(count)) {}
+    static Services services(int count) {
+        Services s;
+        s.languageCount = count;
+        return s;
+    }
+};
+
 // Starts the engine twice (as a restart does) on the files, with the given settings' values, and
 // checks that each of them took its default, was said once on standard error, and is not in the
-// player's file afterwards.
-void unusableValuesScenario(const Values& values) {
+// player's file afterwards. The engine knows of 'languages' languages (0: none joins it).
+void unusableValuesScenario(const Values& values, int languages = 0) {
     Values player, editionValues;
     for (const Expected& e : expected) {
         if (!values.count(e.key)) continue;
@@ -82,7 +92,7 @@ void unusableValuesScenario(const Values& values) {
     writeFileBytes(wideToUtf8(Qel::getConfigFilePath()), playerText(player));
     ChildStderr capture;
     for (int start = 0; start < 2; ++start) {
-        Qel* engine = new Qel();
+        Qel* engine = languages > 0 ? new EngineWithLanguages(languages) : new Qel();
         for (const Expected& e : expected)
             if (values.count(e.key)) CHILD_EXPECT(e.field(*engine) == e.value);
         delete engine;
@@ -139,11 +149,27 @@ TEST_F(EngineSettingsTest, UnusableNumbersGetTheirDefaultsOnceAndAreNotWrittenBa
 // flag, and so without a way on. Of a fatal error naming the key and every language, the player is
 // better served by every language: the game starts and can be played, while standard error names
 // the key for whoever made the edition.
+// A "1" only past the languages that exist ("000001" of five) makes none available as surely.
 TEST_F(EngineSettingsTest, AMaskThatMakesNoLanguageAvailableOffersEveryLanguage) {
     GTEST_FLAG_SET(death_test_style, "fast");  // the child goes on from here, with the edition made above
-    for (const char* mask : {"00000", "0", "no"}) {
+    const struct {
+        const char* mask;
+        int languages;
+    } cases[] = {{"00000", 0}, {"0", 0}, {"no", 0}, {"00000", 5}, {"0", 5}, {"no", 5},
+                 {"000001", 5}, {"00000111", 5}, {"0000 1", 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mask) + " of " + std::to_string(c.languages));
+        EXPECT_EXIT(unusableValuesScenario({{"languageMask", c.mask}}, c.languages), testing::ExitedWithCode(0), "");
+    }
+    // A mask that makes one of the languages available is kept as it is, past their number too.
+    for (const char* mask : {"00001", "000011", "1", "01x"}) {
         SCOPED_TRACE(mask);
-        EXPECT_EXIT(unusableValuesScenario({{"languageMask", mask}}), testing::ExitedWithCode(0), "");
+        writeEdition(editionText({{"languageMask", mask}}));
+        {
+            EngineWithLanguages engine(5);
+            EXPECT_EQ(wideToUtf8(engine.languageMask), mask);
+        }
+        EXPECT_EQ(logText().find(" in section ["), std::string::npos) << logText();
     }
 }
 
