@@ -9,7 +9,7 @@
 #include "engine/Qel.h"
 #include "engine/QelBase.h"
 #include "engine/Utilities.h"
-#include "support/ScopedDataHome.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TestFolder.h"
 
 namespace {
@@ -65,7 +65,8 @@ TEST(Logger, EachLoggerStartsANewFile) {
 
 TEST(Logger, UnwritableFolderDisablesLoggingSilently) {
     TestFolder folder("vesk-ro");
-    ScopedDataHome home(folder.path + "/missing/\x01/none");
+    ScopedEnvironment environment;
+    environment.set("VESK_DATA_HOME", folder.path + "/missing/\x01/none");
     chmod(folder.path.c_str(), 0500);
     Logger logger;
     logger.log(u"nothing");

@@ -15,7 +15,7 @@
 #include "platform/System.h"
 #include "support/ChildChecks.h"
 #include "support/FolderTrouble.h"
-#include "support/ScopedDataHome.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TestFolder.h"
 
 namespace {
@@ -28,7 +28,8 @@ TEST(Utilities, VersionLineAndNames) {
 
 TEST(Utilities, UserDataFolderIsBuiltAndCreatedUnderTheOverride) {
     TestFolder home("vesk-home");
-    ScopedDataHome dataHome(home.path + "/deep/er");
+    ScopedEnvironment environment;
+    environment.set("VESK_DATA_HOME", home.path + "/deep/er");
     const WString folder = getUserDataFolder();
     EXPECT_EQ(utf8ToWide(home.path) + u"/deep/er/Morvane studios/VeskDiruzuri/1.47/", folder);
     struct stat st {};
@@ -75,7 +76,8 @@ TEST(UtilitiesDeathTest, WithoutHomeTheAccountsHomeIsUsedOrNothingIsKept) {
 
 TEST(Utilities, ExistingFolderKeepsItsRights) {
     TestFolder home("vesk-home");
-    ScopedDataHome dataHome(home.path);
+    ScopedEnvironment environment;
+    environment.set("VESK_DATA_HOME", home.path);
     const std::string maker = home.path + "/Morvane studios";
     mkdir(maker.c_str(), 0700);
     getUserDataFolder();

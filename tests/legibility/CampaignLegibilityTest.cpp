@@ -54,6 +54,7 @@
 #include "support/ContactSheet.h"
 #include "support/DrawSkippingDevice.h"
 #include "support/LegibilityCheck.h"
+#include "support/ScopedEnvironment.h"
 #include "ui/AppText.h"
 #include "ui/ContextIntro.h"
 #include "ui/ContextMenuBackground.h"
@@ -138,7 +139,7 @@ protected:
         platform::setInputFocusOverride(1);
         platform::KeyboardDevice::clearKeys();
         // No sound: it plays no part in what is drawn, and the game runs the same without it.
-        setenv("SDL_AUDIODRIVER", "none", 1);
+        environment.set("SDL_AUDIODRIVER", "none");
         ArchiveScreenFixture::SetUp();
         if (!application) return;
         ASSERT_TRUE(presentAt(1280));
@@ -165,6 +166,8 @@ protected:
     }
 
     ProfileData& profile() { return application->profileManager.current(); }
+
+    ScopedEnvironment environment;
 
     // The screens as a stretch finds them: only a new map with the player's progress (and, after a
     // level, what it heard of the level) and the high scores of the start, the menus' backdrop and

@@ -20,6 +20,7 @@
 #include "media/SoundStream.h"
 #include "platform/AudioLibrary.h"
 #include "support/ChildChecks.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TestFolder.h"
 
 using namespace audiotest;
@@ -34,25 +35,6 @@ struct Engine {
     ~Engine() { delete engine; }
     Qel* engine;
     MemoryIniFile config{ByteBuffer()};
-};
-
-// Sets environment variables for one test and puts back what was there before (the tests after
-// it in the same process must find the silent driver again).
-struct ScopedEnvironment {
-    explicit ScopedEnvironment(std::initializer_list<std::pair<const char*, std::string>> values) {
-        for (const auto& [name, value] : values) {
-            const char* old = getenv(name);
-            saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-            setenv(name, value.c_str(), 1);
-        }
-    }
-    ~ScopedEnvironment() {
-        for (const auto& [name, old] : saved) {
-            if (old) setenv(name, old->c_str(), 1);
-            else unsetenv(name);
-        }
-    }
-    std::vector<std::pair<const char*, std::optional<std::string>>> saved;
 };
 
 float volumeOf(DWORD handle) {
@@ -120,7 +102,8 @@ TEST(QelAudio, MutedSettingUsesTheSilentDeviceAndLoadsNothing) {
 }
 
 TEST(QelAudio, UnavailableDeviceFallsBackToSilentOutputForThisRunOnly) {
-    ScopedEnvironment driver{{"SDL_AUDIODRIVER", "no-such-driver"}};
+    ScopedEnvironment environment;
+    environment.set("SDL_AUDIODRIVER", "no-such-driver");
     Engine e;
     QelAudio audio(&e.config);
     EXPECT_TRUE(audio.bNoAudio);
@@ -296,9 +279,12 @@ TEST(QelAudio, MusicSwitchesFadesAndComesBack) {
 }
 
 TEST(QelAudio, PlaysASoundThroughTheDiskDriver) {
+    ScopedEnvironment environment;
     TestFolder folder("vesk-audio");
     const std::string path = folder.file("out.raw");
-    ScopedEnvironment driver{{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", path}, {"SDL_DISKAUDIODELAY", "2"}};
+    environment.set("SDL_AUDIODRIVER", "disk");
+    environment.set("SDL_DISKAUDIOFILE", path);
+    environment.set("SDL_DISKAUDIODELAY", "2");
     Engine e;
     e.config.setInt(44100, u"QelAudio", u"frequency");
     {

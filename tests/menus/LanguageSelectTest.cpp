@@ -25,6 +25,7 @@
 #include "platform/Window.h"
 #include "runtime/Shell.h"
 #include "ui/ContextManager.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TestFolder.h"
 
 #include <SDL.h>
@@ -163,10 +164,11 @@ TEST_F(LanguageSelectTest, AutodetectMatchesAvailableLanguagesOnly) {
         {"pt_BR.UTF-8", u"", 0},
         {"es_ES.UTF-8", u"", 4},
     };
-    unsetenv("LC_ALL");
-    unsetenv("LC_MESSAGES");
+    ScopedEnvironment environment;
+    environment.unset("LC_ALL");
+    environment.unset("LC_MESSAGES");
     for (const Case& c : cases) {
-        setenv("LANG", c.lang, 1);
+        environment.set("LANG", c.lang);
         qel->languageMask = c.mask;
         EXPECT_EQ(ContextLanguageSelect::autodetectLanguage(), c.expected) << c.lang;
     }

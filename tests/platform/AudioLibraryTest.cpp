@@ -13,6 +13,7 @@
 #include "platform/AudioLibrary.h"
 #include "platform/VorbisSource.h"
 #include "support/OggEncoder.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TestFolder.h"
 
 namespace {
@@ -191,7 +192,8 @@ TEST(AudioLibrary, GlobalVolumesSetBeforeInitialisationApply) {
 }
 
 TEST(AudioLibrary, MissingDriverFailsButTheSilentDeviceWorks) {
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    ScopedEnvironment environment;
+    environment.set("SDL_AUDIODRIVER", "no-such-driver");
     EXPECT_FALSE(BASS_Init(-1, 44100, 0, nullptr, nullptr));
     EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_DRIVER);
     EXPECT_FALSE(BASS_Init(1, 44100, 0, nullptr, nullptr));
@@ -224,11 +226,12 @@ TEST(AudioLibraryDeathTest, ExitWhilePlayingEndsCleanly) {
 }
 
 TEST(AudioLibrary, PlaysThroughTheDiskDriver) {
+    ScopedEnvironment environment;
     TestFolder folder("vesk-audio");
     const std::string path = folder.file("output.raw");
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "2", 1);  // faster than real time
+    environment.set("SDL_AUDIODRIVER", "disk");
+    environment.set("SDL_DISKAUDIOFILE", path);
+    environment.set("SDL_DISKAUDIODELAY", "2");  // faster than real time
     BASS_DEVICEINFO info{};
     ASSERT_TRUE(BASS_GetDeviceInfo(1, &info));
     EXPECT_TRUE(info.flags & BASS_DEVICE_DEFAULT);
@@ -273,11 +276,12 @@ TEST(AudioLibrary, PlaysThroughTheDiskDriver) {
 // through SDL's disk driver (at the pace of a device), looping, started at a place and moved while
 // it plays, comes out without a gap.
 TEST(AudioLibrary, AStreamPlaysThroughTheDeviceWithoutAGap) {
+    ScopedEnvironment environment;
     TestFolder folder("vesk-audio-stream");
     const std::string path = folder.file("output.raw");
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
-    unsetenv("SDL_DISKAUDIODELAY");  // a 1024-frame buffer every 46 ms
+    environment.set("SDL_AUDIODRIVER", "disk");
+    environment.set("SDL_DISKAUDIOFILE", path);
+    environment.unset("SDL_DISKAUDIODELAY");  // a 1024-frame buffer every 46 ms
     ASSERT_TRUE(BASS_Init(-1, 22050, 0, nullptr, nullptr)) << BASS_ErrorGetCode();
     const std::string ogg = encodeOgg(makeTone(300, 44100, 44100, 2, 0.5f), 2, 44100);
     const HSTREAM stream = BASS_StreamCreateFile(true, ogg.data(), 0, ogg.size(), BASS_SAMPLE_LOOP);
