@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 
 #include "GlPixelFixture.h"
@@ -35,6 +36,11 @@ protected:
         texture = std::make_unique<Texture>(0, u"sprite.tga");
         root.sprite.color = 0xFF804020;
         root.sprite.set(texture->skins[0], nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
+    // A crash screenshot goes to the user folder, which outlives the test.
+    void TearDown() override {
+        std::remove(wideToUtf8(getCrashScreenshotPath()).c_str());
+        GlPixelFixture::TearDown();
     }
     // One frame of the scene, left open like the frame loop's until after the screenshot.
     void frameWithScreenshot(const std::u16string& name) {

@@ -1,4 +1,4 @@
-// The main of every test executable: each test process gets a fresh user-data folder of its own
+// The main of every test executable: each test gets a fresh user-data folder of its own
 // (VESK_DATA_HOME) and fatal errors never show a message box. Death-test children, which run
 // this main again, share their parent's folder so that the parent can read what they wrote.
 
@@ -9,8 +9,10 @@
 
 #include "media/QelGraphics.h"
 #include "platform/ErrorBox.h"
+#include "support/ProcessStateGuard.h"
 #include "support/RecordingDirect3D.h"
 #include "support/TestFolder.h"
+#include "support/UserFolderPerTest.h"
 
 // System libraries keep process-wide caches until exit (libdbus once SDL has talked to the session
 // bus, fontconfig, the X and GL client libraries); they are not ours to free.
@@ -32,7 +34,9 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     testing::GTEST_FLAG(death_test_style) = "threadsafe";
     std::unique_ptr<TestFolder> dataHome;
-    if (const char* inherited = getenv("VESK_TEST_DATA_HOME"); inherited && *inherited) {
+    const char* inherited = getenv("VESK_TEST_DATA_HOME");
+    const bool deathTestChild = inherited && *inherited;
+    if (deathTestChild) {
         setenv("VESK_DATA_HOME", inherited, 1);
     } else {
         dataHome = std::make_unique<TestFolder>("vesk-data");
@@ -53,5 +57,10 @@ int main(int argc, char** argv) {
     setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
     // An engine made by a test draws on a recording device unless the test asks for OpenGL.
     QelGraphics::createDirect3D = &RecordingDirect3D::create;
+    // Tests of one program run one after another in its process: each starts with the environment
+    // and working folder that the one before it found.
+    // The folder first: the guard then takes the test's environment with the test's folder in it.
+    if (!deathTestChild) testing::UnitTest::GetInstance()->listeners().Append(new UserFolderPerTest());
+    testing::UnitTest::GetInstance()->listeners().Append(new ProcessStateGuard());
     return RUN_ALL_TESTS();
 }
