@@ -204,8 +204,11 @@ TEST_F(LoaderArchiveTest, TwoClassesOfOneNameStopTheStart) {
     start();
     GameGlobal application;
     ClassRegistry::get().assignClassIDs();
+    // The registry lasts as long as the process: the flag is raised for this test only.
+    const bool bBadBefore = ClassRegistry::get().bBadClasses;
     ClassRegistry::get().bBadClasses = true;
     EXPECT_EXIT(application.initPreLoader(), testing::ExitedWithCode(255), "");
+    ClassRegistry::get().bBadClasses = bBadBefore;
     const std::string log = logText();
     EXPECT_NE(log.find("Statement: !m->bBadClasses"), std::string::npos);
     EXPECT_NE(log.find("Function: Global::initPreLoader()"), std::string::npos);

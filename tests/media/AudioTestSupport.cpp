@@ -18,7 +18,8 @@ int reads = 0;
 double now = 0;
 
 void installHooks() {
-    // Each test starts from no reads at time 0, also after the tests before it in the process.
+    // Each test starts with no files served, nothing read and the clock at zero.
+    files.clear();
     reads = 0;
     now = 0;
     AudioEnvironment::readFileHook = [](const WString& name, bool, ByteBuffer& bytes) {

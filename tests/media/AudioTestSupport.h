@@ -18,7 +18,8 @@ extern std::map<WString, std::string> files;
 extern int reads;
 extern double now;
 
-// Installs the hooks (files, game time, layout width 800, immediate loading).
+// Installs the hooks (files, game time, layout width 800, immediate loading), with no files,
+// no reads counted and the time at zero.
 void installHooks();
 // A tone file of the given length, added to 'files' under name.
 const std::string& addTone(const WString& name, int rate, int frames, int channels = 1, double hz = 441);

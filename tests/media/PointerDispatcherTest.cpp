@@ -232,6 +232,7 @@ TEST_F(PointerDispatcherTest, DeletedFocusLeavesTheLinkEmpty) {
 
 TEST_F(PointerDispatcherTest, RoleIsCurrentOnlyDuringTheUpdate) {
     static std::vector<QelBase*> roles;
+    roles.clear();
     PointerDispatcher::setCurrentRole = [](QelBase* role) { roles.push_back(role); };
     step();
     EXPECT_EQ(roles, (std::vector<QelBase*>{nullptr}));
