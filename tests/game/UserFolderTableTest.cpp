@@ -57,6 +57,7 @@
 #include "runtime/QelRuntime.h"
 #include "runtime/Shell.h"
 #include "support/TestFolder.h"
+#include "support/FreshProcess.h"
 
 namespace fs = std::filesystem;
 
@@ -385,6 +386,8 @@ void checkRow(const Row& row) {
 class UserFolderTable : public testing::TestWithParam<Target> {};
 
 TEST_P(UserFolderTable, NoByteIsLostAndEveryProblemIsNamed) {
+    // Its children are forks: they must not share an X connection that an earlier test left open.
+    if (ranInAFreshProcess()) return;
     GTEST_FLAG_SET(death_test_style, "fast");  // each child goes on from its row, with the folder made for it
     makeBaseline();
     if (HasFatalFailure()) return;

@@ -18,6 +18,7 @@
 #include "platform/GlDevice.h"
 #include "platform/Window.h"
 #include "support/GlTestWindow.h"
+#include "support/FreshProcess.h"
 
 namespace {
 
@@ -392,6 +393,8 @@ TEST(Direct3D, ReportsModesCapsAndAnAdapter) {
 }
 
 TEST(Direct3D, ReadsTheAdapterFromTheContextItsDeviceThenUses) {
+    // The program's main window is made once a process and lasts as long as it: so does this one.
+    if (ranInAFreshProcess()) return;
     // As the program starts: the adapter is asked about before the device is made on the program's
     // window; one context on that window answers, and the device takes it over.
     ASSERT_TRUE(platform::createMainWindow("Vesk", "Vesk.WindowClass", 50, 50, 100, 100)) << SDL_GetError();
