@@ -38,6 +38,7 @@
 #include "platform/FileSystem.h"
 #include "support/ChildChecks.h"
 #include "support/FolderTrouble.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TestFolder.h"
 
 namespace {
@@ -330,7 +331,13 @@ void troubledFolderSave(PlayHarness* harness, SaveTrouble trouble) {
 }
 
 TEST_F(SavedGameTest, AFailedSaveKeepsTheSavedGameAndItsFlagAndSaysSoOnce) {
-    GTEST_FLAG_SET(death_test_style, "fast");  // the child goes on with the harness as it is
+    // The child is this program started again for this test alone: a problem with a file is said
+    // once a run, and an earlier test of this process may have said this one already. It plays in
+    // a user folder of its own, where the log its harness starts does not replace this suite's.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TestFolder childHome("vesk-child");
+    ScopedEnvironment environment;
+    environment.set("VESK_TEST_DATA_HOME", childHome.path);
     const struct {
         SaveTrouble trouble;
         const char* reasons;  // what the system says, by the way the trouble was made
@@ -385,7 +392,12 @@ void unmovableDamagedSave(PlayHarness* harness) {
 }
 
 TEST_F(SavedGameTest, ADamagedSaveThatCannotBeSetAsideIsNeverWrittenOver) {
-    GTEST_FLAG_SET(death_test_style, "fast");  // the child goes on with the harness as it is
+    // In this program started again for this test alone (the problem is said once a run), in a
+    // user folder of its own (the log its harness starts does not replace this suite's).
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TestFolder childHome("vesk-child");
+    ScopedEnvironment environment;
+    environment.set("VESK_TEST_DATA_HOME", childHome.path);
     EXPECT_EXIT(unmovableDamagedSave(harness), testing::ExitedWithCode(0), "VeskDiruzuri: '[^']*/VeskDiruzuri\\.pro\\.[0-9a-f]+' is damaged");
 }
 
