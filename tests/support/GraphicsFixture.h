@@ -43,8 +43,13 @@ protected:
         QelGraphics::createDirect3D = &RecordingDirect3D::create;  // the test default
     }
     // For death tests: the static list of all objects would try to delete the list entries of
-    // live objects when a fatal error exits the process.
-    static void detachObjectListForExit() { Qel::objectList.firstChild = Qel::objectList.lastChild = nullptr; }
+    // live objects when a fatal error exits the process. Only the child that dies lets go of the
+    // list (started again, it runs the test from its start and comes here too): the parent goes
+    // on with its objects listed, as the tests after it in the process need them.
+    static void detachObjectListForExit() {
+        if (GTEST_FLAG_GET(internal_run_death_test).empty()) return;
+        Qel::objectList.firstChild = Qel::objectList.lastChild = nullptr;
+    }
     int statistic(int s) const { return engine->frameStats[s]; }
 
     std::unique_ptr<Engine> engine;
