@@ -23,11 +23,17 @@ cmake --build build/check --parallel "$jobs"
 # for a bounded time), side by side.
 tools/fuzz.sh --build build/check
 export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy VESK_SILENT_ERRORS=1
+# Each test program runs as a few shards, each one process running its part of the program's tests
+# together in an order shuffled by a seed (tests/support/run_shard.sh): one seed for the whole run,
+# printed here and by every shard, so that a failure can be run again in its order
+# (VESK_TEST_SEED=<seed> tools/check.sh, or the command a failing shard prints).
+export VESK_TEST_SEED=${VESK_TEST_SEED:-$(( (RANDOM * 32768 + RANDOM) % 99999 + 1 ))}
+echo "Tests shuffled with seed $VESK_TEST_SEED"
 # Most short tests spend more of their time waiting (for the X server, for SDL's silent audio
 # device to let go at its next buffer) than computing: twice as many run side by side as there are
 # cores, so that one computes while another waits.
-# A test gets up to three runs: LeakSanitizer's tracer now and then crashes at a passing test
-# program's exit ("Tracer caught signal 11"), on a busy two-core machine even twice running; a
-# real failure fails every run.
+# A test gets up to three runs, in the same order: LeakSanitizer's tracer now and then crashes at a
+# passing test program's exit ("Tracer caught signal 11"), on a busy two-core machine even twice
+# running; a real failure fails every run.
 xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --test-dir build/check --output-on-failure --parallel "$((jobs * 2))" --timeout 300 --repeat until-pass:3

@@ -23,7 +23,10 @@ bool ranInAFreshProcess() {
     const std::string name = std::string(test->test_suite_name()) + "." + test->name();
     std::vector<std::string> arguments = {"/proc/self/exe", "--gtest_filter=" + name, "--gtest_brief=1"};
     std::vector<std::string> variables = {std::string(marker) + "=1"};
-    for (char** entry = environ; entry && *entry; ++entry) variables.push_back(*entry);
+    // The whole of this one test, not a shard's part of it.
+    for (char** entry = environ; entry && *entry; ++entry)
+        if (!std::string(*entry).starts_with("GTEST_TOTAL_SHARDS=") && !std::string(*entry).starts_with("GTEST_SHARD_INDEX="))
+            variables.push_back(*entry);
     std::vector<char*> argv, envp;
     for (std::string& a : arguments) argv.push_back(a.data());
     argv.push_back(nullptr);
