@@ -26,8 +26,12 @@ export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy VESK_SILENT_ERRORS=1
 # Each test program runs as a few shards, each one process running its part of the program's tests
 # together in an order shuffled by a seed (tests/support/run_shard.sh): one seed for the whole run,
 # printed here and by every shard, so that a failure can be run again in its order
-# (VESK_TEST_SEED=<seed> tools/check.sh, or the command a failing shard prints).
-export VESK_TEST_SEED=${VESK_TEST_SEED:-$(( (RANDOM * 32768 + RANDOM) % 99999 + 1 ))}
+# (VESK_TEST_SEED=<seed> tools/check.sh, or the command a failing shard prints). The seed comes
+# from the commit checked out: every commit is tried in an order of its own, and a run of the same
+# commit repeats it (a random one outside a git checkout).
+commit=$(git rev-parse --short=7 HEAD 2>/dev/null || true)
+if [ -n "$commit" ]; then default_seed=$(( 16#$commit % 99999 + 1 )); else default_seed=$(( (RANDOM * 32768 + RANDOM) % 99999 + 1 )); fi
+export VESK_TEST_SEED=${VESK_TEST_SEED:-$default_seed}
 echo "Tests shuffled with seed $VESK_TEST_SEED"
 # Most short tests spend more of their time waiting (for the X server, for SDL's silent audio
 # device to let go at its next buffer) than computing: twice as many run side by side as there are
