@@ -319,7 +319,18 @@ bool MemoryImageFile::saveBMP(WStringView path, WString* reason) const {
 namespace {
 
 // Outcome of the libjpeg part, kept free of objects with destructors because of longjmp.
-enum JpegResult { JPEG_OK, JPEG_FAILED, JPEG_GREYSCALE, JPEG_NOT_RGB, JPEG_BAD_SIZE };
+enum JpegResult { JPEG_OK, JPEG_FAILED, JPEG_GREYSCALE, JPEG_NOT_RGB, JPEG_BAD_SIZE, JPEG_SHORT_DATA };
+
+// Huffman coding spends at least one bit on every 8 x 8 block of every component (the code of its
+// DC difference), so the blocks of a picture show the least data it can come from. Arithmetic
+// coding has no such floor: a flat picture of many megapixels takes a few hundred bytes.
+bool dataCanHoldTheBlocks(const jpeg_decompress_struct& cinfo, size_t size) {
+    if (cinfo.arith_code) return true;
+    uint64_t blocks = 0;
+    for (int c = 0; c < cinfo.num_components; ++c)
+        blocks += uint64_t(cinfo.comp_info[c].width_in_blocks) * uint64_t(cinfo.comp_info[c].height_in_blocks);
+    return blocks / 8 <= size;
+}
 
 static_assert(std::endian::native == std::endian::little, "JPG pixels are decoded as bytes in the order B, G, R, A");
 
@@ -364,6 +375,10 @@ bool MemoryImageFile::readJPG(const uint8_t* bytes, size_t size, WString& reason
             result = JPEG_NOT_RGB;
         } else if (!sizeAccepted(imageW, imageH)) {
             result = JPEG_BAD_SIZE;
+        } else if (!dataCanHoldTheBlocks(cinfo, size)) {
+            // Found before any memory is taken for the pixels: libjpeg would make up what the
+            // data lacks (as grey) rather than refuse it.
+            result = JPEG_SHORT_DATA;
         } else if (!(loadFlags & FLAG_HEADER_ONLY)) {
             // The library writes the opaque pixels straight into the image: 0xAARRGGBB lies in
             // memory as blue, green, red, alpha.
@@ -400,6 +415,10 @@ bool MemoryImageFile::readJPG(const uint8_t* bytes, size_t size, WString& reason
             break;
         case JPEG_BAD_SIZE:
             reason = format(u"JPG size is out of range (%dx%d).", int32_t(imageW), int32_t(imageH));
+            break;
+        case JPEG_SHORT_DATA:
+            reason = format(u"JPG data is too short for its size (%dx%d, %d bytes).", int32_t(imageW), int32_t(imageH),
+                            static_cast<int32_t>(size > 0x7FFFFFFF ? 0x7FFFFFFF : size));
             break;
     }
     if (result != JPEG_OK) {

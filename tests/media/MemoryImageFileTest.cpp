@@ -4,12 +4,16 @@
 #include <jpeglib.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/FileTestEnvironment.h"
+#include "engine/Product.h"
+#include "platform/CrashHandler.h"
+#include "support/MemoryLimit.h"
 #include "support/TestFolder.h"
 
 namespace {
@@ -81,6 +85,51 @@ std::string encodeJpeg(int w, int h, int components, J_COLOR_SPACE space) {
     jpeg_destroy_compress(&cinfo);
     std::string bytes(reinterpret_cast<char*>(buffer), size);
     free(buffer);
+    return bytes;
+}
+
+// A flat grey picture, coded as the flags say: Huffman (baseline or progressive) or arithmetic.
+std::string flatJpeg(int w, int h, bool arithmetic, bool progressive = false) {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = w;
+    cinfo.image_height = h;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    cinfo.arith_code = arithmetic ? TRUE : FALSE;
+    if (progressive) jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    const std::vector<unsigned char> row(size_t(w) * 3, 0x80);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW rows[1] = {const_cast<unsigned char*>(row.data())};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::string bytes(reinterpret_cast<char*>(buffer), size);
+    free(buffer);
+    return bytes;
+}
+
+// The JPG with another size in its frame header; its data stays as it was.
+std::string claimJpegSize(std::string bytes, int w, int h) {
+    for (size_t i = 2; i + 9 < bytes.size(); ++i) {
+        const uint8_t marker = uint8_t(bytes[i + 1]);
+        if (uint8_t(bytes[i]) == 0xFF && marker >= 0xC0 && marker <= 0xCA && marker != 0xC4 && marker != 0xC8) {
+            bytes[i + 5] = char(h >> 8);
+            bytes[i + 6] = char(h);
+            bytes[i + 7] = char(w >> 8);
+            bytes[i + 8] = char(w);
+            return bytes;
+        }
+    }
+    ADD_FAILURE() << "no frame header";
     return bytes;
 }
 
@@ -231,6 +280,14 @@ TEST(MemoryImageFile, DamagedOrUnsupportedFilesAreRefusedWithAReason) {
         {"jpg not a jpg", "jpg", [&] { return tga; }, u"Not a JPEG file"},
         {"jpg greyscale", "jpg", [] { return encodeJpeg(8, 8, 1, JCS_GRAYSCALE); }, u"Not implemented (greyscale JPG)."},
         {"jpg cmyk", "jpg", [] { return encodeJpeg(8, 8, 4, JCS_CMYK); }, u"Not implemented (JPG is not RGB)."},
+        {"jpg huge", "jpg", [&] { return claimJpegSize(jpg, 65535, 65535); }, u"Maximum supported image dimension is 65500 pixels"},
+        // libjpeg would make up the pixels the data lacks; 256 MB of them here, from 600 bytes.
+        {"jpg claims far more than its data holds", "jpg", [&] { return claimJpegSize(jpg, 16384, 4096); },
+         u"JPG data is too short for its size (16384x4096, "},
+        {"jpg claims more than its data holds", "jpg", [&] { return claimJpegSize(jpg, 1024, 1024); },
+         u"JPG data is too short for its size (1024x1024, "},
+        {"progressive jpg claims more than its data holds", "jpg",
+         [] { return claimJpegSize(flatJpeg(64, 64, false, true), 4096, 4096); }, u"JPG data is too short for its size (4096x4096, "},
     };
     for (const Case& c : cases) {
         WString reason;
@@ -242,6 +299,15 @@ TEST(MemoryImageFile, DamagedOrUnsupportedFilesAreRefusedWithAReason) {
     EXPECT_TRUE(readAs("tga", tga, reason));
     EXPECT_TRUE(readAs("bmp", bmp, reason));
     EXPECT_TRUE(readAs("jpg", jpg, reason));
+    // Flat pictures of a megapixel in little data, as the two codings allow: Huffman spends a bit
+    // or two on every block, arithmetic coding next to nothing.
+    for (const bool arithmetic : {false, true}) {
+        for (const bool progressive : {false, true}) {
+            const std::string flat = flatJpeg(1024, 1024, arithmetic, progressive);
+            EXPECT_TRUE(readAs("jpg", flat, reason)) << arithmetic << progressive << ": " << wideToUtf8(reason);
+            EXPECT_TRUE(readAs("jpg", flat, reason, MemoryImageFile::FLAG_HEADER_ONLY)) << arithmetic << progressive;
+        }
+    }
 }
 
 // The BMP reader reads the pixel-data offset, the size and the depth; the "BM" signature, the
@@ -346,6 +412,39 @@ TEST(MemoryImageFileDeathTest, DamagedFileIsFatalWhenLoaded) {
     writeFileBytes(folder.file("grey.jpg"), encodeJpeg(8, 8, 1, JCS_GRAYSCALE));
     EXPECT_EXIT(MemoryImageFile(0, folder.wfile("grey.jpg")), testing::ExitedWithCode(255), "");
     EXPECT_EXIT(MemoryImageFile(0, folder.wfile("missing.tga")), testing::ExitedWithCode(255), "");
+}
+
+namespace {
+
+// What a texture does with a picture file, in a child with the crash handler the program
+// installs and 'headroom' bytes of memory left (but under AddressSanitizer): decode it.
+[[noreturn]] void decodeWithLimitedMemory(const WString& path, size_t headroom) {
+    platform::installCrashHandler(wideToUtf8(getCrashDumpPath()), "VeskDiruzuri");
+    if (!testsUnderAddressSanitizer) limitAddressSpace(headroom);
+    MemoryImageFile image(0, path);
+    std::_Exit(0);
+}
+
+void expectTheReportAndNoCrashDump(const std::string& report) {
+    EXPECT_FALSE(std::filesystem::exists(wideToUtf8(getCrashDumpPath()))) << "a refused picture is no crash";
+    const std::string crashLog = readFileBytes(wideToUtf8(getCrashLogPath()));
+    EXPECT_NE(crashLog.find(report), std::string::npos) << crashLog.substr(crashLog.size() > 2000 ? crashLog.size() - 2000 : 0);
+}
+
+}  // namespace
+
+// A picture whose header claims far more pixels than its data holds is refused before memory is
+// taken for them, with the reader's fatal report. A few hundred bytes once took 256 MB, and where
+// memory was short the program ended in an abort and a crash dump.
+TEST(MemoryImageFileDeathTest, AClaimBeyondTheDataIsRefusedInLittleMemory) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    DiskFiles disk;
+    TestFolder folder("img");
+    writeFileBytes(folder.file("claim.jpg"), claimJpegSize(encodeJpeg(16, 8, 3, JCS_RGB), 16384, 4096));
+    std::filesystem::remove(wideToUtf8(getCrashDumpPath()));
+    EXPECT_EXIT(decodeWithLimitedMemory(folder.wfile("claim.jpg"), size_t(64) << 20), testing::ExitedWithCode(255),
+                "JPG data is too short for its size \\(16384x4096, ");
+    expectTheReportAndNoCrashDump("JPG data is too short for its size (16384x4096, ");
 }
 
 TEST(MemoryImageFile, ResidentBytesFollowPurgeAndUnpurge) {
