@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,11 @@ bool hasPixels(const MemoryImageFile& image) {
 bool sizeAccepted(int64_t w, int64_t h) {
     return w > 0 && h > 0 && w <= MemoryImageFile::MAX_SIDE && h <= MemoryImageFile::MAX_SIDE &&
            w * h <= MemoryImageFile::MAX_PIXELS;
+}
+
+// A true picture whose pixels memory cannot hold is refused like a damaged one.
+WString noMemoryFor(const char16_t* kind, int32_t w, int32_t h) {
+    return format(u"%s of %dx%d pixels does not fit in memory.", kind, w, h);
 }
 
 constexpr size_t TGA_HEADER_SIZE = 18;
@@ -122,10 +128,12 @@ MemoryImageFile::~MemoryImageFile() {
 }
 
 void MemoryImageFile::allocatePixels(int32_t w, int32_t h) {
+    const int64_t pixels = int64_t(w) * h;
+    // Taken before anything changes: when memory runs out the image is left as it was.
+    UColor* buffer = pixels > 0 ? new UColor[static_cast<size_t>(pixels)] : nullptr;
     width = w;
     height = h;
-    const int64_t pixels = int64_t(w) * h;
-    pImageData = pixels > 0 ? new UColor[static_cast<size_t>(pixels)] : nullptr;
+    pImageData = buffer;
     countedBytes = static_cast<int32_t>(pixels * 4);
     residentImageBytes += countedBytes;
 }
@@ -217,7 +225,12 @@ bool MemoryImageFile::readTGA(const uint8_t* bytes, size_t size, WString& reason
         height = h;
         return true;
     }
-    allocatePixels(w, h);
+    try {
+        allocatePixels(w, h);
+    } catch (const std::bad_alloc&) {
+        reason = noMemoryFor(u"TGA", w, h);
+        return false;
+    }
     for (int32_t r = 0; r < h; ++r) {
         const uint8_t* row = bytes + TGA_HEADER_SIZE + size_t(r) * rowBytes;
         UColor* out = pImageData + size_t(h - 1 - r) * size_t(w);
@@ -275,7 +288,12 @@ bool MemoryImageFile::readBMP(const uint8_t* bytes, size_t size, WString& reason
         reason = format(u"BMP pixel data is short or misplaced (offset %u, %dx%d).", offset, w, h);
         return false;
     }
-    allocatePixels(w, h);
+    try {
+        allocatePixels(w, h);
+    } catch (const std::bad_alloc&) {
+        reason = noMemoryFor(u"BMP", w, h);
+        return false;
+    }
     for (int32_t r = 0; r < h; ++r) {
         const uint8_t* row = bytes + offset + size_t(r) * rowBytes;
         UColor* out = pImageData + size_t(h - 1 - r) * size_t(w);
@@ -319,7 +337,7 @@ bool MemoryImageFile::saveBMP(WStringView path, WString* reason) const {
 namespace {
 
 // Outcome of the libjpeg part, kept free of objects with destructors because of longjmp.
-enum JpegResult { JPEG_OK, JPEG_FAILED, JPEG_GREYSCALE, JPEG_NOT_RGB, JPEG_BAD_SIZE, JPEG_SHORT_DATA };
+enum JpegResult { JPEG_OK, JPEG_FAILED, JPEG_GREYSCALE, JPEG_NOT_RGB, JPEG_BAD_SIZE, JPEG_SHORT_DATA, JPEG_NO_MEMORY };
 
 // Huffman coding spends at least one bit on every 8 x 8 block of every component (the code of its
 // DC difference), so the blocks of a picture show the least data it can come from. Arithmetic
@@ -388,12 +406,21 @@ bool MemoryImageFile::readJPG(const uint8_t* bytes, size_t size, WString& reason
                 int32_t(cinfo.output_height) != imageH) {
                 result = JPEG_NOT_RGB;
             } else {
-                allocatePixels(imageW, imageH);
-                while (cinfo.output_scanline < cinfo.output_height) {
-                    JSAMPROW rows[1] = {reinterpret_cast<JSAMPROW>(pImageData + size_t(cinfo.output_scanline) * size_t(imageW))};
-                    jpeg_read_scanlines(&cinfo, rows, 1);
+                bool allocated = true;
+                try {
+                    allocatePixels(imageW, imageH);
+                } catch (const std::bad_alloc&) {
+                    allocated = false;
                 }
-                jpeg_finish_decompress(&cinfo);
+                if (!allocated) {
+                    result = JPEG_NO_MEMORY;
+                } else {
+                    while (cinfo.output_scanline < cinfo.output_height) {
+                        JSAMPROW rows[1] = {reinterpret_cast<JSAMPROW>(pImageData + size_t(cinfo.output_scanline) * size_t(imageW))};
+                        jpeg_read_scanlines(&cinfo, rows, 1);
+                    }
+                    jpeg_finish_decompress(&cinfo);
+                }
             }
         }
     } else {
@@ -419,6 +446,9 @@ bool MemoryImageFile::readJPG(const uint8_t* bytes, size_t size, WString& reason
         case JPEG_SHORT_DATA:
             reason = format(u"JPG data is too short for its size (%dx%d, %d bytes).", int32_t(imageW), int32_t(imageH),
                             static_cast<int32_t>(size > 0x7FFFFFFF ? 0x7FFFFFFF : size));
+            break;
+        case JPEG_NO_MEMORY:
+            reason = noMemoryFor(u"JPG", imageW, imageH);
             break;
     }
     if (result != JPEG_OK) {
@@ -489,7 +519,6 @@ void MemoryImageFile::halveSize() {
     const int32_t oldW = width;
     UColor* old = pImageData;
     const int32_t oldCounted = countedBytes;
-    pImageData = nullptr;
     allocatePixels(width / 2, height / 2);
     for (int32_t y = 0; y < height; ++y) {
         const UColor* a = old + size_t(2 * y) * size_t(oldW);

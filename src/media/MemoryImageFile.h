@@ -5,7 +5,8 @@
 // them again on the next unpurge; blank images keep theirs for life.
 //
 // The readers check every size, offset and length against the bytes they are given: a damaged or
-// unsupported file is refused with a reason and leaves the image without pixels.
+// unsupported file is refused with a reason and leaves the image without pixels, and so is a
+// picture whose pixels memory cannot hold.
 
 #include <cstddef>
 #include <cstdint>

@@ -447,6 +447,53 @@ TEST(MemoryImageFileDeathTest, AClaimBeyondTheDataIsRefusedInLittleMemory) {
     expectTheReportAndNoCrashDump("JPG data is too short for its size (16384x4096, ");
 }
 
+// A true picture larger than memory allows is refused like a damaged one: the reader's fatal
+// report, not an abort on std::bad_alloc with a crash dump.
+TEST(MemoryImageFileDeathTest, APictureMemoryCannotHoldIsRefusedNotACrash) {
+    if (testsUnderAddressSanitizer) GTEST_SKIP() << "AddressSanitizer's operator new ends the process instead of throwing when memory runs out";
+    GTEST_FLAG_SET(death_test_style, "fast");
+    DiskFiles disk;
+    TestFolder folder("img");
+    const int w = 4096, h = 2048;
+    // Uncompressed pictures of zeros: a header, then the rest of the file left sparse.
+    std::string tga(18, '\0');
+    tga[2] = 2;
+    putU16(tga, 12, w);
+    putU16(tga, 14, h);
+    tga[16] = 32;
+    writeFileBytes(folder.file("big.tga"), tga);
+    std::filesystem::resize_file(folder.file("big.tga"), 18 + size_t(w) * h * 4);
+    std::string bmp(54, '\0');
+    putU32(bmp, 10, 54);
+    putU32(bmp, 18, w);
+    putU32(bmp, 22, h);
+    putU16(bmp, 28, 24);
+    writeFileBytes(folder.file("big.bmp"), bmp);
+    std::filesystem::resize_file(folder.file("big.bmp"), 54 + size_t(w) * h * 3);
+    writeFileBytes(folder.file("big.jpg"), flatJpeg(w, h, true));
+    struct Case {
+        const char* file;
+        size_t headroom;  // room for the file's bytes, not for its pixels as well
+        const char* report;
+    } cases[] = {
+        {"big.tga", size_t(48) << 20, "TGA of 4096x2048 pixels does not fit in memory."},
+        {"big.bmp", size_t(48) << 20, "BMP of 4096x2048 pixels does not fit in memory."},
+        {"big.jpg", size_t(16) << 20, "JPG of 4096x2048 pixels does not fit in memory."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::filesystem::remove(wideToUtf8(getCrashDumpPath()));
+        EXPECT_EXIT(decodeWithLimitedMemory(folder.wfile(c.file), c.headroom), testing::ExitedWithCode(255), c.report);
+        expectTheReportAndNoCrashDump(c.report);
+    }
+    // With the memory, the same pictures decode.
+    for (const char* file : {"big.tga", "big.bmp", "big.jpg"}) {
+        MemoryImageFile image(0, folder.wfile(file));
+        EXPECT_EQ(image.width, w) << file;
+        EXPECT_EQ(image.height, h) << file;
+    }
+}
+
 TEST(MemoryImageFile, ResidentBytesFollowPurgeAndUnpurge) {
     DiskFiles disk;
     TestFolder folder("img");
