@@ -56,7 +56,7 @@ Texture::Texture(uint32_t flags, WStringView file) : fileName(file), name(file),
     bForceDisk = fm->bForceDisk;
 
     PreloadRecord record;
-    readDescription(record);
+    const bool fromArchive = readDescription(record);
     bHasAlpha = record.bHasAlpha || (flags & FLAG_FORCE_ALPHA);
     createEmptyTexture(record.width, record.height, flags, true);
     if (realWidth >= record.width && realHeight >= record.height) {
@@ -72,7 +72,8 @@ Texture::Texture(uint32_t flags, WStringView file) : fileName(file), name(file),
         height *= scaleFactor;
         makeSkins(record);
     } else {
-        splitIntoTiles(record);
+        splitIntoTiles(record, fromArchive ? format(u"Damaged skin record '%s.preload'", fileName)
+                                           : format(u"Bad skin description '%s.ini'", fileName));
     }
     if (flags & FLAG_KEEP_IMAGE) pSavedSourceData = new MemoryImageFile(MemoryImageFile::FLAG_DELAYED, fileName);
 
@@ -143,7 +144,7 @@ void Texture::purgeUnused() {
     }
 }
 
-void Texture::readDescription(PreloadRecord& record) {
+bool Texture::readDescription(PreloadRecord& record) {
     const char16_t* fn = u"Texture::Texture";
     FileManager* fm = qel->pFileManager;
     const WString preloadName = fileName + u".preload";
@@ -152,7 +153,7 @@ void Texture::readDescription(PreloadRecord& record) {
         DataBlock block(0, preloadName);
         if (!record.read(block.getData(), size_t(std::max(0, block.getSize())), reason))
             QEL_FATAL(fn, u"Damaged skin record '%s': %s.", preloadName, reason);
-        return;
+        return true;
     }
 
     {
@@ -192,6 +193,7 @@ void Texture::readDescription(PreloadRecord& record) {
         }
         DataBlock recorded(0, preloadName);
     }
+    return false;
 }
 
 void Texture::makeSkins(const PreloadRecord& record) {
@@ -209,8 +211,7 @@ void Texture::makeSkins(const PreloadRecord& record) {
     }
 }
 
-void Texture::splitIntoTiles(const PreloadRecord& record) {
-    makeSkins(record);
+void Texture::splitIntoTiles(const PreloadRecord& record, const WString& description) {
     const int ps = pixelScale();
     bSplitX = record.width > realWidth;
     bSplitY = record.height > realHeight;
@@ -218,6 +219,19 @@ void Texture::splitIntoTiles(const PreloadRecord& record) {
     stepY = bSplitY ? realHeight - 2 * ps : realHeight;
     QEL_ASSERT(u"Texture::Texture", stepX > 0 && stepY > 0);
     tilesPerRow = (record.width - 1) / stepX + 1;
+    // A skin takes a quad on every tile it crosses: 24 bytes of record for a skin that spans a
+    // large picture would take megabytes, so the quads are counted before any is made.
+    int64_t extraQuads = 0;
+    for (const PreloadSkin& e : record.skins) {
+        const int64_t columns = std::max(0, (e.left + e.width - 1) / stepX - e.left / stepX + 1);
+        const int64_t rows = std::max(0, (e.top + e.height - 1) / stepY - e.top / stepY + 1);
+        extraQuads += std::max<int64_t>(0, columns * rows - 1);
+        if (extraQuads > MAX_EXTRA_TILE_QUADS)
+            QEL_FATAL(u"Texture::Texture", u"%s: its %d skins would take more than %d quads over its %d tiles.", description,
+                      int32_t(record.skins.size()), int32_t(MAX_EXTRA_TILE_QUADS + record.skins.size()),
+                      tilesPerRow * ((record.height - 1) / stepY + 1));
+    }
+    makeSkins(record);
     const int bx0 = bSplitX ? 1 : 0, by0 = bSplitY ? 1 : 0;
     std::vector<Texture*> tileList;
     for (int32_t y = 0; y < record.height; y += stepY) {

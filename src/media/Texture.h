@@ -32,6 +32,9 @@ public:
         FLAG_KEEP_IMAGE = 8,
         FLAG_NO_DITHER = 16,
     };
+    // The quads a split picture's skins may take beyond one each (about a kilobyte a quad): far
+    // more than any picture needs, whose skins together cross each tile about once.
+    static constexpr int64_t MAX_EXTRA_TILE_QUADS = 65536;
 
     Texture(uint32_t flags, WStringView fileName);
     // An empty texture of the size, with one quad over it as skin 0.
@@ -82,9 +85,11 @@ public:
     IDirect3DTexture9* dxTexture = nullptr;
 
 private:
-    void readDescription(PreloadRecord& record);
+    // True when the skins came from the archive's record, false when from the description on disk.
+    bool readDescription(PreloadRecord& record);
     void makeSkins(const PreloadRecord& record);
-    void splitIntoTiles(const PreloadRecord& record);
+    // 'description' names what described the skins, for the report of a damaged one.
+    void splitIntoTiles(const PreloadRecord& record, const WString& description);
     // Copies the picture into the texture: 'fileImage' (read from the file, owned from here on), or
     // the kept source image of a texture without a file.
     void loadImageData(MemoryImageFile* fileImage);

@@ -4,16 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "engine/DataBlock.h"
 #include "engine/FileManager.h"
+#include "engine/Product.h"
 #include "engine/Stream.h"
 #include "engine/Qel.h"
 #include "media/PreloadRecord.h"
 #include "media/Quad.h"
 #include "media/Texture.h"
 #include "media/TiledSkin.h"
+#include "platform/CrashHandler.h"
+#include "support/MemoryLimit.h"
 #include "support/RecordingDevice.h"
 #include "TextureFixture.h"
 
@@ -173,6 +177,65 @@ TEST_F(TextureTest, ArchiveRecordWhoseSizeDisagreesWithThePictureIsDamage) {
             "Damaged skin record 'art\\.tga\\.preload': it describes a " + std::to_string(c.width) + "x" + std::to_string(c.height) +
                 " image, the image is 32x16\\.")
             << c.width << "x" << c.height;
+    }
+}
+
+// A skin takes a quad (about a kilobyte) on every tile of a split picture that it crosses: skins
+// that each span a large picture once took a megabyte for every 24 bytes of an archive's record,
+// gigabytes from a few kilobytes, and where memory was short an abort with a crash dump. Such a
+// description is damage, refused before any tile or quad is made.
+TEST_F(TextureTest, SkinsCrossingFarMoreTilesThanAPictureHasAreDamage) {
+    // From the archive: a record of 100 skins, each over the whole of a picture of 16384 x 16384
+    // (65 x 65 tiles of 254 pixels).
+    PreloadRecord record;
+    record.width = record.height = 16384;
+    record.skins.assign(100, PreloadSkin{0, 0, 16384, 16384, 0, 0});
+    const std::vector<uint8_t> bytes = record.toBytes();
+    writeFileBytes("art.tga.preload", std::string(bytes.begin(), bytes.end()));
+    writeImage("art.tga", 32, 16);
+    {
+        FileManager maker(true);
+        maker.wadOutputFolder = u"";
+        maker.useWad(u"skins.wad");
+        delete maker.open(nullptr, u"art.tga.preload");
+        delete maker.open(nullptr, u"art.tga");
+    }
+    std::remove("art.tga.preload");
+    // On disk: a description of 300 skins, each over the whole of a picture of 4096 x 4096 (17 x 17
+    // tiles), whose pixels are left sparse.
+    std::string tga(18, '\0');
+    tga[2] = 2;
+    tga[12] = tga[14] = 0;
+    tga[13] = tga[15] = 0x10;
+    tga[16] = 32;
+    writeFileBytes("large.tga", tga);
+    std::filesystem::resize_file("large.tga", 18 + size_t(4096) * 4096 * 4);
+    std::string ini;
+    for (int i = 0; i < 300; ++i) ini += "[Skin " + std::to_string(i) + "]\nleft=0\ntop=0\nwidth=4096\nheight=4096\n";
+    writeFileBytes("large.tga.ini", ini);
+    struct Case {
+        bool fromArchive;
+        const char16_t* file;
+        const char* report;
+    } cases[] = {
+        {true, u"art.tga", "Damaged skin record 'art\\.tga\\.preload': its 100 skins would take more than 65636 quads over its 4225 tiles\\."},
+        {false, u"large.tga", "Bad skin description 'large\\.tga\\.ini': its 300 skins would take more than 65836 quads over its 289 tiles\\."},
+    };
+    detachObjectListForExit();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.report);
+        engine->pFileManager->bUseWad = c.fromArchive;
+        if (c.fromArchive) engine->pFileManager->useWad(u"skins.wad");
+        std::filesystem::remove(wideToUtf8(getCrashDumpPath()));
+        EXPECT_EXIT(
+            {
+                platform::installCrashHandler(wideToUtf8(getCrashDumpPath()), "VeskDiruzuri");
+                if (!testsUnderAddressSanitizer) limitAddressSpace(size_t(256) << 20);
+                Texture t(0, c.file);
+                std::_Exit(0);
+            },
+            testing::ExitedWithCode(255), c.report);
+        EXPECT_FALSE(std::filesystem::exists(wideToUtf8(getCrashDumpPath()))) << "damage is no crash";
     }
 }
 
