@@ -400,10 +400,17 @@ std::unique_ptr<platform::StreamSource> streamSource(BOOL mem, const void* file,
         error = BASS_ERROR_FILEOPEN;
         return nullptr;
     }
+    // The stretch is found in the file before memory is taken for it.
+    in.seekg(0, std::ios::end);
+    const std::streamoff fileSize = in.tellg();
+    if (fileSize < 0 || offset > static_cast<QWORD>(fileSize) || length > static_cast<QWORD>(fileSize) - offset) {
+        error = BASS_ERROR_FILEFORM;  // the stretch runs past the end of the file
+        return nullptr;
+    }
     std::vector<unsigned char> bytes(static_cast<size_t>(length));
     in.seekg(static_cast<std::streamoff>(offset));
     if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(length))) {
-        error = BASS_ERROR_FILEFORM;  // the stretch runs past the end of the file
+        error = BASS_ERROR_FILEFORM;
         return nullptr;
     }
     return std::make_unique<platform::StreamSource>(std::move(bytes));

@@ -114,11 +114,14 @@ TEST(AudioLibrary, StreamFromAStretchOfAFilePlaysAsFromMemory) {
         EXPECT_EQ(BASS_ChannelGetPosition(stream, BASS_POS_BYTE), QWORD{2500} * 4);
         EXPECT_TRUE(BASS_StreamFree(stream));
     }
-    // A missing file, and a stretch that runs past the end of the file.
+    // A missing file, and stretches that run past the end of the file: by a byte, or far past it
+    // (a terabyte, which was taken from memory before the file was read).
     EXPECT_EQ(BASS_StreamCreateFile(false, folder.file("missing.bin").c_str(), 0, 10, 0), 0u);
     EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_FILEOPEN);
-    EXPECT_EQ(BASS_StreamCreateFile(false, archive.c_str(), 1001, ogg.size() + 78, 0), 0u);
-    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_FILEFORM);
+    for (const QWORD length : {QWORD(ogg.size() + 78), QWORD(1) << 40}) {
+        EXPECT_EQ(BASS_StreamCreateFile(false, archive.c_str(), 1001, length, 0), 0u) << length;
+        EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_FILEFORM) << length;
+    }
     BASS_Free();
 }
 
