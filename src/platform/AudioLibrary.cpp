@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -340,10 +341,16 @@ HSAMPLE BASS_SampleLoad(BOOL mem, const void* file, QWORD offset, DWORD length, 
         std::lock_guard<std::mutex> guard(lib.lock);
         if (!lib.mixer) return fail(BASS_ERROR_INIT);
     }
-    // Decoded outside the lock: the audio thread keeps mixing meanwhile.
-    auto pcm = std::make_shared<platform::PcmData>();
-    if (!platform::VorbisSource::decodeAll(static_cast<const unsigned char*>(file) + offset, length, *pcm))
-        return fail(BASS_ERROR_FILEFORM);
+    // Decoded outside the lock: the audio thread keeps mixing meanwhile. A sound whose frames
+    // memory cannot hold fails like any other that cannot be loaded.
+    std::shared_ptr<platform::PcmData> pcm;
+    try {
+        pcm = std::make_shared<platform::PcmData>();
+        if (!platform::VorbisSource::decodeAll(static_cast<const unsigned char*>(file) + offset, length, *pcm))
+            return fail(BASS_ERROR_FILEFORM);
+    } catch (const std::bad_alloc&) {
+        return fail(BASS_ERROR_MEM);
+    }
     Library& lib = library();
     std::lock_guard<std::mutex> guard(lib.lock);
     if (!lib.mixer) return fail(BASS_ERROR_INIT);
@@ -407,7 +414,13 @@ std::unique_ptr<platform::StreamSource> streamSource(BOOL mem, const void* file,
         error = BASS_ERROR_FILEFORM;  // the stretch runs past the end of the file
         return nullptr;
     }
-    std::vector<unsigned char> bytes(static_cast<size_t>(length));
+    std::vector<unsigned char> bytes;
+    try {
+        bytes.resize(static_cast<size_t>(length));
+    } catch (const std::bad_alloc&) {
+        error = BASS_ERROR_MEM;
+        return nullptr;
+    }
     in.seekg(static_cast<std::streamoff>(offset));
     if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(length))) {
         error = BASS_ERROR_FILEFORM;

@@ -26,6 +26,7 @@
 // - Handles are never reused: a handle of a freed object, a finished sample channel or a channel
 //   that was taken over fails with BASS_ERROR_HANDLE and touches nothing.
 // - BASS_Update does nothing: SDL's audio thread mixes on demand.
+// - A sample or a stretch of a file that memory cannot hold fails with BASS_ERROR_MEM.
 
 #include <cstdint>
 

@@ -12,6 +12,7 @@
 
 #include "platform/AudioLibrary.h"
 #include "platform/VorbisSource.h"
+#include "support/MemoryLimit.h"
 #include "support/OggEncoder.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TestFolder.h"
@@ -226,6 +227,42 @@ TEST(AudioLibraryDeathTest, ExitWhilePlayingEndsCleanly) {
             exit(0);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// A sample is decoded whole as it loads, and a stream from a stretch of a file reads the stretch
+// into memory. What memory cannot hold (here 27 s of sound, 2.4 MB of frames, and a stretch of
+// 64 MB, with 4 MB to spare) threw std::bad_alloc out of the library, which ended the program in
+// an abort with a crash dump; the call fails with BASS_ERROR_MEM, which the engine reports like
+// any other load that fails.
+TEST(AudioLibraryDeathTest, WhatMemoryCannotHoldFailsWithTheMemoryError) {
+    if (testsUnderAddressSanitizer) GTEST_SKIP() << "AddressSanitizer's operator new ends the process instead of throwing when memory runs out";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string ogg = encodeOgg(std::vector<float>(1200000, 0.0f), 1, 44100);
+    TestFolder folder("vesk-audio-memory");
+    const std::string large = folder.file("large.bin");
+    writeFileBytes(large, "");
+    std::filesystem::resize_file(large, size_t(64) << 20);
+    for (const bool sample : {true, false}) {
+        EXPECT_EXIT(
+            {
+                if (!BASS_Init(0, 44100, 0, nullptr, nullptr)) _exit(3);
+                limitAddressSpace(size_t(4) << 20);
+                const DWORD handle = sample ? BASS_SampleLoad(true, ogg.data(), 0, static_cast<DWORD>(ogg.size()), 1, 0)
+                                            : BASS_StreamCreateFile(false, large.c_str(), 0, QWORD(64) << 20, 0);
+                std::fprintf(stderr, "handle %u, error %d\n", handle, BASS_ErrorGetCode());
+                _exit(0);
+            },
+            ::testing::ExitedWithCode(0), "handle 0, error 1\n")
+            << (sample ? "sample" : "stream");
+    }
+    // With the memory, the sample loads.
+    ASSERT_TRUE(BASS_Init(0, 44100, 0, nullptr, nullptr));
+    const HSAMPLE loaded = BASS_SampleLoad(true, ogg.data(), 0, static_cast<DWORD>(ogg.size()), 1, 0);
+    EXPECT_NE(loaded, 0u);
+    BASS_SAMPLE info{};
+    EXPECT_TRUE(BASS_SampleGetInfo(loaded, &info));
+    EXPECT_EQ(info.length, 1200000u * 2);
+    BASS_Free();
 }
 
 TEST(AudioLibrary, PlaysThroughTheDiskDriver) {
