@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <zlib.h>
 
@@ -17,6 +16,7 @@
 #include "engine/WadFile.h"
 #include "FileTestEnvironment.h"
 #include "platform/CrashHandler.h"
+#include "support/MemoryLimit.h"
 
 namespace {
 
@@ -370,20 +370,6 @@ TEST(WadArchive, LocateGivesWhereAFilesBytesLieOnDisk) {
 
 namespace {
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VESK_UNDER_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define VESK_UNDER_ASAN 1
-#endif
-#ifdef VESK_UNDER_ASAN
-constexpr bool underAddressSanitizer = true;
-#else
-constexpr bool underAddressSanitizer = false;
-#endif
-
 std::string zlibStream(const std::string& data, int level) {
     uLongf length = compressBound(static_cast<uLong>(data.size()));
     std::string out(length, '\0');
@@ -439,17 +425,6 @@ void writeOneEntryArchive(const std::string& path, const std::string& name, cons
     writeFileBytes(path, image + stored);
 }
 
-// Lets this process take only 'headroom' bytes of address space beyond what it has now.
-void limitAddressSpace(size_t headroom) {
-    unsigned long long pages = 0;
-    FILE* statm = std::fopen("/proc/self/statm", "r");
-    if (!statm || std::fscanf(statm, "%llu", &pages) != 1) std::abort();
-    std::fclose(statm);
-    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + headroom;
-    const rlimit r{limit, limit};
-    if (setrlimit(RLIMIT_AS, &r) != 0) std::abort();
-}
-
 // The game's two archives that the loader reads compressed pictures from.
 struct GameArchive {
     const char* archive;
@@ -468,7 +443,7 @@ const GameArchive gameArchives[] = {
 // and with the crash handler the program installs: mount it and load the entry.
 [[noreturn]] void loadWithLimitedMemory(FileManager& files, const GameArchive& game, size_t headroom) {
     platform::installCrashHandler(wideToUtf8(getCrashDumpPath()), "VeskDiruzuri");
-    if (!underAddressSanitizer) limitAddressSpace(headroom);
+    if (!testsUnderAddressSanitizer) limitAddressSpace(headroom);
     files.useWad(utf8ToWide(game.archive));
     DataBlock block(0, utf8ToWide(game.entry));
     std::_Exit(0);
@@ -551,7 +526,7 @@ TEST(WadArchiveDeathTest, ASizeClaimBeyondTheDataEndsInTheArchivesReportInLittle
 // with the archive's report, not with an abort and a crash dump. Stored entries are read whole
 // into memory too (here from a sparse file).
 TEST(WadArchiveDeathTest, AnEntryMemoryCannotHoldEndsInTheArchivesReportNotACrash) {
-    if (underAddressSanitizer) GTEST_SKIP() << "AddressSanitizer's operator new ends the process instead of throwing when memory runs out";
+    if (testsUnderAddressSanitizer) GTEST_SKIP() << "AddressSanitizer's operator new ends the process instead of throwing when memory runs out";
     GTEST_FLAG_SET(death_test_style, "fast");
     FileTestEnvironment env;
     const int32_t size = 128 << 20;
