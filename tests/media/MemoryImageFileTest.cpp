@@ -60,8 +60,16 @@ std::string bmpBytes(int w, int h) {
     return readFileBytes(folder.file("a.bmp"));
 }
 
+// How a test JPG is coded: Huffman (baseline or progressive) or arithmetic; a flat grey picture
+// or a gradient.
+struct JpegCoding {
+    bool flat = false;
+    bool arithmetic = false;
+    bool progressive = false;
+};
+
 // Encodes a JPG with libjpeg directly, in any input colour space.
-std::string encodeJpeg(int w, int h, int components, J_COLOR_SPACE space) {
+std::string encodeJpeg(int w, int h, int components, J_COLOR_SPACE space, JpegCoding coding = {}) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr err;
     cinfo.err = jpeg_std_error(&err);
@@ -74,10 +82,13 @@ std::string encodeJpeg(int w, int h, int components, J_COLOR_SPACE space) {
     cinfo.input_components = components;
     cinfo.in_color_space = space;
     jpeg_set_defaults(&cinfo);
+    cinfo.arith_code = coding.arithmetic ? TRUE : FALSE;
+    if (coding.progressive) jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
-    std::vector<unsigned char> row(size_t(w) * components);
+    std::vector<unsigned char> row(size_t(w) * components, 0x80);
     while (cinfo.next_scanline < cinfo.image_height) {
-        for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<unsigned char>(i * 3 + cinfo.next_scanline);
+        if (!coding.flat)
+            for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<unsigned char>(i * 3 + cinfo.next_scanline);
         JSAMPROW rows[1] = {row.data()};
         jpeg_write_scanlines(&cinfo, rows, 1);
     }
@@ -90,31 +101,7 @@ std::string encodeJpeg(int w, int h, int components, J_COLOR_SPACE space) {
 
 // A flat grey picture, coded as the flags say: Huffman (baseline or progressive) or arithmetic.
 std::string flatJpeg(int w, int h, bool arithmetic, bool progressive = false) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = w;
-    cinfo.image_height = h;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    cinfo.arith_code = arithmetic ? TRUE : FALSE;
-    if (progressive) jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    const std::vector<unsigned char> row(size_t(w) * 3, 0x80);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW rows[1] = {const_cast<unsigned char*>(row.data())};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::string bytes(reinterpret_cast<char*>(buffer), size);
-    free(buffer);
-    return bytes;
+    return encodeJpeg(w, h, 3, JCS_RGB, {true, arithmetic, progressive});
 }
 
 // The JPG with another size in its frame header; its data stays as it was.
