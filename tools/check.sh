@@ -38,6 +38,7 @@ echo "Tests shuffled with seed $VESK_TEST_SEED"
 # cores, so that one computes while another waits.
 # A test gets up to three runs, in the same order: LeakSanitizer's tracer now and then crashes at a
 # passing test program's exit ("Tracer caught signal 11"), on a busy two-core machine even twice
-# running; a real failure fails every run.
+# running; a real failure fails every run. Every skipped test is named after the run, with its
+# reason (tests/support/run_ctest.sh).
 xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --test-dir build/check --output-on-failure --parallel "$((jobs * 2))" --timeout 300 --repeat until-pass:3
+  tests/support/run_ctest.sh build/check --parallel "$((jobs * 2))" --timeout 300 --repeat until-pass:3
