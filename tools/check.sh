@@ -36,9 +36,10 @@ echo "Tests shuffled with seed $VESK_TEST_SEED"
 # Most short tests spend more of their time waiting (for the X server, for SDL's silent audio
 # device to let go at its next buffer) than computing: twice as many run side by side as there are
 # cores, so that one computes while another waits.
-# A test gets up to three runs, in the same order: LeakSanitizer's tracer now and then crashes at a
-# passing test program's exit ("Tracer caught signal 11"), on a busy two-core machine even twice
-# running; a real failure fails every run. Every skipped test is named after the run, with its
-# reason (tests/support/run_ctest.sh).
+# Every entry runs once, and any failure fails the run. The one exception: LeakSanitizer's tracer now
+# and then crashes at a sanitized test program's exit after all its tests passed ("Tracer caught
+# signal 11"), on a busy two-core machine even twice running; such a run is run again, at most
+# twice, by tests/support/run_test_program.sh, and named after the tests with every skipped test
+# and its reason (tests/support/run_ctest.sh).
 xvfb-run -a -s "-screen 0 1280x1024x24" \
-  tests/support/run_ctest.sh build/check --parallel "$((jobs * 2))" --timeout 300 --repeat until-pass:3
+  tests/support/run_ctest.sh build/check --parallel "$((jobs * 2))" --timeout 300

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # What CI prints after CTest's run (tests/support/ctest_report.py), from a fixture of CTest's JUnit
-# file: each test GoogleTest skipped inside a passing shard or in an entry of its own, with its
-# message (of two lines, or none); each script that ended with SKIP_RETURN_CODE, with the last line
-# it printed (or that it printed none); nothing of the passing and failing tests.
+# file: the shard run again after the tracer's crash; each test GoogleTest skipped inside a passing
+# shard or in an entry of its own, with its message (of two lines, or none); each script that ended
+# with SKIP_RETURN_CODE, with the last line it printed (or that it printed none); nothing of the
+# passing and failing tests.
 #
 # Usage: ctest_report_test.sh SUPPORT_FOLDER
 here=$(dirname "$0")

@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
 """What a CTest run's console output does not show of its passing entries, read from the run's
-JUnit file (ctest --output-junit, with the passing entries' whole output): every skipped test with
-its reason. GoogleTest's skipped tests (GTEST_SKIP, its message) inside any entry, and the entries
-that CTest counts as not run (a script's SKIP_RETURN_CODE, with the last line the script printed).
+JUnit file (ctest --output-junit, with the passing entries' whole output):
+
+- the entries run again because LeakSanitizer's tracer crashed at a passing program's exit (the
+  "Rerun" lines of tests/support/run_test_program.sh);
+- every skipped test with its reason: GoogleTest's skipped tests (GTEST_SKIP, its message) inside
+  any entry, and the entries that CTest counts as not run (a script's SKIP_RETURN_CODE, with the
+  last line the script printed).
 
 Usage: ctest_report.py JUNIT_FILE
 """
@@ -35,10 +39,12 @@ def gtest_skips(output):
 
 def report(junit_file):
     lines = []
+    reruns = []
     skipped = []
     for case in ElementTree.parse(junit_file).getroot().iter("testcase"):
         entry = case.get("name")
         output = case.findtext("system-out") or ""
+        reruns += [f"  {entry}: {line}" for line in output.splitlines() if line.startswith("Rerun ")]
         tests = gtest_skips(output)
         skipped += [f"  {entry}: {reason}" if test == entry else f"  {entry}: {test}: {reason}" for test, reason in tests]
         if case.get("status") == "notrun" and not tests:
@@ -46,6 +52,11 @@ def report(junit_file):
             cause = case.find("skipped")
             skipped.append(f"  {entry}: " + (printed[-1] if printed else
                                              f"(no reason printed; {cause.get('message') if cause is not None else 'not run'})"))
+    if reruns:
+        lines.append("Run again because LeakSanitizer's tracer crashed at a passing program's exit:")
+        lines += reruns
+    else:
+        lines.append("No entry was run again.")
     if skipped:
         lines.append(f"Skipped ({len(skipped)}):")
         lines += skipped

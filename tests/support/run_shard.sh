@@ -3,9 +3,11 @@
 #
 # The program runs its part of the tests (GoogleTest's sharding: the INDEX-th of SHARDS parts of
 # those FILTER selects) in one process, in an order shuffled by a seed: VESK_TEST_SEED when set
-# (tools/check.sh sets one for the whole run, so that a run repeated by CTest repeats the order),
+# (tools/check.sh sets one for the whole run, so that a shard run again repeats the order),
 # a random one otherwise. The seed is printed first; a failing shard ends with the command that
-# runs it again in the same order and with each failed test's own command.
+# runs it again in the same order and with each failed test's own command. The program runs through
+# run_test_program.sh, which runs it again only when LeakSanitizer's tracer crashed at its exit
+# after all its tests passed.
 set -uo pipefail
 program=$1 shards=$2 index=$3 filter=${4:-*}
 seed=${VESK_TEST_SEED:-$(( (RANDOM * 32768 + RANDOM) % 99999 + 1 ))}
@@ -13,7 +15,7 @@ name=$(basename "$program")
 echo "$name: shard $((index + 1)) of $shards, tests '$filter', shuffled with seed $seed"
 log=$(mktemp "${TMPDIR:-/tmp}/vesk-shard-XXXXXX")
 trap 'rm -f "$log"' EXIT
-GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$index \
+GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$index "$(dirname "$0")/run_test_program.sh" \
   "$program" --gtest_shuffle --gtest_random_seed="$seed" --gtest_filter="$filter" 2>&1 | tee "$log"
 status=${PIPESTATUS[0]}
 if [ "$status" -ne 0 ]; then
