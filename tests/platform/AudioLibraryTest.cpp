@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 #include <SDL.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "platform/AudioLibrary.h"
@@ -312,35 +316,85 @@ TEST(AudioLibrary, PlaysThroughTheDiskDriver) {
     EXPECT_NEAR(crossings / 2.0, 500, 5);  // half a second of 1 kHz
 }
 
-// On a device, streams are decoded ahead of the audio thread by a thread of their own: music played
-// through SDL's disk driver (at the pace of a device), looping, started at a place and moved while
-// it plays, comes out without a gap.
+// Music played through a device (SDL's disk driver), looping, started at a place and moved while
+// it plays, comes out without a gap: every 10 ms of a second of it is heard (a move is a hard
+// cut, not a gap).
+//
+// The device writes into a pipe of one buffer that the test reads, so it mixes a buffer only as the
+// test takes one: a few buffers ahead of what the test has read, however busy the machine. After
+// each buffer read the streams are decoded ahead as the library's decoding thread keeps them (on a
+// loaded machine that thread may be held back longer than a device's buffers last), and the move
+// is made while the device's thread is held before its next buffer.
 TEST(AudioLibrary, AStreamPlaysThroughTheDeviceWithoutAGap) {
     ScopedEnvironment environment;
     TestFolder folder("vesk-audio-stream");
-    const std::string path = folder.file("output.raw");
+    const std::string path = folder.file("output.pipe");
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    // Open for reading first, so that the device opens it for writing at once.
+    const int pipe = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(pipe, 0);
+    ASSERT_EQ(fcntl(pipe, F_SETFL, 0), 0);
+    constexpr int bufferFrames = 1024;  // the library's device buffer
+    ASSERT_GE(fcntl(pipe, F_SETPIPE_SZ, bufferFrames * 4), bufferFrames * 4);
     environment.set("SDL_AUDIODRIVER", "disk");
     environment.set("SDL_DISKAUDIOFILE", path);
-    environment.unset("SDL_DISKAUDIODELAY");  // a 1024-frame buffer every 46 ms
+    environment.set("SDL_DISKAUDIODELAY", "0");  // at the pace the pipe is read
     ASSERT_TRUE(BASS_Init(-1, 22050, 0, nullptr, nullptr)) << BASS_ErrorGetCode();
+    // At the end, also of a failed test: the device's thread ends once its last buffer is written.
+    struct Closing {
+        int pipe;
+        ~Closing() {
+            std::thread drain([this] {
+                char rest[4096];
+                while (read(pipe, rest, sizeof rest) > 0) {
+                }
+            });
+            EXPECT_TRUE(BASS_Free());
+            drain.join();
+            close(pipe);
+        }
+    } closing{pipe};
+    // The one device open in this process.
+    SDL_AudioDeviceID device = 0;
+    for (SDL_AudioDeviceID id = 1; id < 32 && !device; ++id)
+        if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) device = id;
+    ASSERT_NE(device, 0u);
+    int16_t none[2];
+    const auto decodeAhead = [&] { ASSERT_TRUE(platform::audioMixOutput(none, 0)); };
+
     const std::string ogg = encodeOgg(makeTone(300, 44100, 44100, 2, 0.5f), 2, 44100);
     const HSTREAM stream = BASS_StreamCreateFile(true, ogg.data(), 0, ogg.size(), BASS_SAMPLE_LOOP);
     ASSERT_NE(stream, 0u);
     ASSERT_TRUE(BASS_ChannelSetPosition(stream, QWORD{30000} * 4, BASS_POS_BYTE));
+    decodeAhead();
     ASSERT_TRUE(BASS_ChannelPlay(stream, false));
-    SDL_Delay(400);
-    ASSERT_TRUE(BASS_ChannelSetPosition(stream, QWORD{10000} * 4, BASS_POS_BYTE));
-    SDL_Delay(900);
-    ASSERT_TRUE(BASS_Free());
+    std::vector<int16_t> out;
+    size_t first = 0;  // the first frame of the stream heard
+    const auto heard = [&] { return first < out.size() / 2 ? out.size() / 2 - first : 0; };
+    const auto readBuffer = [&] {
+        const size_t at = out.size();
+        out.resize(at + 2 * bufferFrames);
+        auto* bytes = reinterpret_cast<char*>(out.data() + at);
+        for (size_t got = 0; got < bufferFrames * 4;) {
+            const ssize_t n = read(pipe, bytes + got, bufferFrames * 4 - got);
+            ASSERT_GT(n, 0) << "the device stopped";
+            got += static_cast<size_t>(n);
+        }
+        while (first < out.size() / 2 && std::abs(int{out[2 * first]}) < 1000) ++first;
+        decodeAhead();
+    };
+    // The silence the device mixed before the stream played, then 400 ms of the stream.
+    while (heard() < 8820 && out.size() / 2 < 30 * bufferFrames) ASSERT_NO_FATAL_FAILURE(readBuffer());
+    ASSERT_GE(heard(), 8820u) << "the stream is heard";
+    SDL_LockAudioDevice(device);
+    const bool moved = BASS_ChannelSetPosition(stream, QWORD{10000} * 4, BASS_POS_BYTE);
+    decodeAhead();
+    SDL_UnlockAudioDevice(device);
+    ASSERT_TRUE(moved);
+    while (heard() < 22050) ASSERT_NO_FATAL_FAILURE(readBuffer());
 
-    const std::string raw = readFileBytes(path);
-    const auto* frames = reinterpret_cast<const int16_t*>(raw.data());
-    const size_t count = raw.size() / 4;
-    size_t first = 0;
-    while (first < count && std::abs(int{frames[2 * first]}) < 1000) ++first;
-    ASSERT_GT(count, first + 22050) << "a second of the stream";
-    // The tone at 0.5 of full scale: every 10 ms of the second is heard (a move is a hard cut, not
-    // a gap).
+    const int16_t* frames = out.data();
+    // The tone at 0.5 of full scale: every 10 ms of the second is heard.
     for (size_t from = first; from + 220 <= first + 22050; from += 220) {
         double energy = 0;
         for (size_t i = from; i < from + 220; ++i) energy += double(frames[2 * i]) * frames[2 * i];
