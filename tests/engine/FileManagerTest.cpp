@@ -507,7 +507,7 @@ TEST(WadArchiveDeathTest, DamagedCompressedEntriesEndInTheArchivesReport) {
 // 1.6 GB of memory, and under a memory limit an abort with a crash dump. It is found as the data
 // is inflated, in little memory, and ends in the archive's own report.
 TEST(WadArchiveDeathTest, ASizeClaimBeyondTheDataEndsInTheArchivesReportInLittleMemory) {
-    GTEST_FLAG_SET(death_test_style, "fast");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     FileTestEnvironment env;
     const std::string data = incompressible(3 << 19, 3);
     const std::string stored = zlibStream(data, 0);
@@ -527,7 +527,7 @@ TEST(WadArchiveDeathTest, ASizeClaimBeyondTheDataEndsInTheArchivesReportInLittle
 // into memory too (here from a sparse file).
 TEST(WadArchiveDeathTest, AnEntryMemoryCannotHoldEndsInTheArchivesReportNotACrash) {
     if (testsUnderAddressSanitizer) GTEST_SKIP() << "AddressSanitizer's operator new ends the process instead of throwing when memory runs out";
-    GTEST_FLAG_SET(death_test_style, "fast");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     FileTestEnvironment env;
     const int32_t size = 128 << 20;
     const std::string zeros = zeroStream(size_t(size));

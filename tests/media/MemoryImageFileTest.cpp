@@ -424,7 +424,7 @@ void expectTheReportAndNoCrashDump(const std::string& report) {
 // taken for them, with the reader's fatal report. A few hundred bytes once took 256 MB, and where
 // memory was short the program ended in an abort and a crash dump.
 TEST(MemoryImageFileDeathTest, AClaimBeyondTheDataIsRefusedInLittleMemory) {
-    GTEST_FLAG_SET(death_test_style, "fast");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     DiskFiles disk;
     TestFolder folder("img");
     writeFileBytes(folder.file("claim.jpg"), claimJpegSize(encodeJpeg(16, 8, 3, JCS_RGB), 16384, 4096));
@@ -438,7 +438,7 @@ TEST(MemoryImageFileDeathTest, AClaimBeyondTheDataIsRefusedInLittleMemory) {
 // report, not an abort on std::bad_alloc with a crash dump.
 TEST(MemoryImageFileDeathTest, APictureMemoryCannotHoldIsRefusedNotACrash) {
     if (testsUnderAddressSanitizer) GTEST_SKIP() << "AddressSanitizer's operator new ends the process instead of throwing when memory runs out";
-    GTEST_FLAG_SET(death_test_style, "fast");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     DiskFiles disk;
     TestFolder folder("img");
     const int w = 4096, h = 2048;
