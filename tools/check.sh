@@ -22,6 +22,35 @@ cmake --build build/check --parallel "$jobs"
 # The readers of outside data are fuzzed for a bounded number of inputs each (the slow JPEG reader
 # for a bounded time), side by side.
 tools/fuzz.sh --build build/check
+# The tests in which memory runs out, where it can run out. AddressSanitizer's operator new ends the
+# process instead of throwing, and its shadow memory leaves no room for a memory limit: the
+# sanitized build skips three of these tests and runs the other three without their limit. A small
+# build without sanitizers, unoptimised, of their program alone (tests_memory: the files that hold
+# them) runs all six under their limits, twice in a shuffled order, and each must run and pass. The
+# engines that the tests make read the edition's settings beside the program: the sanitized
+# build's copy.
+echo "The tests in which memory runs out, in a build without sanitizers (build/memory):"
+memory_tests=(
+  WadArchiveDeathTest.AnEntryMemoryCannotHoldEndsInTheArchivesReportNotACrash
+  MemoryImageFileDeathTest.APictureMemoryCannotHoldIsRefusedNotACrash
+  AudioLibraryDeathTest.WhatMemoryCannotHoldFailsWithTheMemoryError
+  WadArchiveDeathTest.ASizeClaimBeyondTheDataEndsInTheArchivesReportInLittleMemory
+  MemoryImageFileDeathTest.AClaimBeyondTheDataIsRefusedInLittleMemory
+  TextureTest.SkinsCrossingFarMoreTilesThanAPictureHasAreDamage
+)
+CC=clang CXX=clang++ cmake -S . -B build/memory -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVESK_TESTS=ON -DVESK_MEMORY_TESTS=ON \
+  -DCMAKE_C_FLAGS_DEBUG=-O0 -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DCMAKE_EXE_LINKER_FLAGS="-fuse-ld=lld"
+cmake --build build/memory --parallel "$jobs" --target tests_memory
+cp build/check/bin/VeskDiruzuri.cfg.static build/memory/bin/
+memory_filter=$(IFS=:; echo "${memory_tests[*]}")
+LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy VESK_SILENT_ERRORS=1 xvfb-run -a \
+  build/memory/bin/tests_memory --gtest_filter="$memory_filter" --gtest_shuffle --gtest_repeat=2 2>&1 | tee build/memory/tests.log
+for test in "${memory_tests[@]}"; do
+  if ! grep -q "^\[       OK \] $test (" build/memory/tests.log; then
+    echo "$test did not run and pass in build/memory" >&2
+    exit 1
+  fi
+done
 export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy VESK_SILENT_ERRORS=1
 # Each test program runs as a few shards, each one process running its part of the program's tests
 # together in an order shuffled by a seed (tests/support/run_shard.sh): one seed for the whole run,
