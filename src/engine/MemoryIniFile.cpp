@@ -1,14 +1,9 @@
 #include "engine/MemoryIniFile.h"
 
-#include <charconv>
-#include <cmath>
-#include <limits>
-
 #include "engine/ByteBuffer.h"
 #include "engine/DataBlock.h"
 #include "engine/ErrorManager.h"
 #include "engine/FileManager.h"
-#include "engine/Logger.h"
 #include "engine/Qel.h"
 #include "engine/Utilities.h"
 #include "platform/FileSystem.h"
@@ -141,86 +136,6 @@ int MemoryIniFile::getInt(WStringView section, WStringView key) {
 double MemoryIniFile::getDouble(WStringView section, WStringView key) {
     double v = 0;
     return scanDouble(getString(section, key), v) ? v : 0.0;
-}
-
-namespace {
-
-// The value less the blanks around it, as ASCII; false when anything else is not ASCII.
-bool numberText(WStringView value, std::string& text) {
-    constexpr WStringView blanks = u" \t";
-    const size_t first = value.find_first_not_of(blanks);
-    if (first == WStringView::npos) return false;
-    value = value.substr(first, value.find_last_not_of(blanks) - first + 1);
-    text.clear();
-    for (char16_t c : value) {
-        if (c >= 0x80) return false;
-        text.push_back(static_cast<char>(c));
-    }
-    return true;
-}
-
-bool parseWholeInt(WStringView value, int& out) {
-    std::string text;
-    if (!numberText(value, text)) return false;
-    // from_chars takes a minus sign but no plus.
-    const char* begin = text.data() + (text[0] == '+' && text.size() > 1 && text[1] != '-' ? 1 : 0);
-    const char* end = text.data() + text.size();
-    int32_t v = 0;
-    const auto r = std::from_chars(begin, end, v, 10);
-    if (r.ec != std::errc() || r.ptr != end) return false;
-    out = v;
-    return true;
-}
-
-bool parseWholeDouble(WStringView value, double& out) {
-    std::string text;
-    if (!numberText(value, text)) return false;
-    const char* begin = text.data() + (text[0] == '+' && text.size() > 1 && text[1] != '-' ? 1 : 0);
-    const char* end = text.data() + text.size();
-    double v = 0;
-    const auto r = std::from_chars(begin, end, v, std::chars_format::general);
-    if (r.ec != std::errc() || r.ptr != end || !std::isfinite(v)) return false;
-    out = v;
-    return true;
-}
-
-}  // namespace
-
-int MemoryIniFile::getInt(WStringView section, WStringView key, int defaultValue, int lo, int hi) {
-    const WString& value = getString(section, key);
-    int v = 0;
-    if (parseWholeInt(value, v) && v >= lo && v <= hi) return v;
-    const WString text = value;  // the value is replaced below
-    setInt(defaultValue, section, key);
-    constexpr int least = std::numeric_limits<int>::min(), most = std::numeric_limits<int>::max();
-    const WString expected = lo == least && hi == most ? WString(u"a 32-bit whole number")
-                             : lo == least             ? format(u"a whole number up to %d", hi)
-                             : hi == most              ? format(u"a whole number from %d", lo)
-                                                       : format(u"a whole number from %d to %d", lo, hi);
-    reportUnusable(u"MemoryIniFile::getInt", section, key, text, expected, getString(section, key));
-    return defaultValue;
-}
-
-double MemoryIniFile::getDouble(WStringView section, WStringView key, double defaultValue, double lo, double hi) {
-    const WString& value = getString(section, key);
-    double v = 0;
-    if (parseWholeDouble(value, v) && v >= lo && v <= hi) return v;
-    const WString text = value;
-    setDouble(defaultValue, section, key);
-    reportUnusable(u"MemoryIniFile::getDouble", section, key, text, format(u"a number from %g to %g", lo, hi), getString(section, key));
-    return defaultValue;
-}
-
-void MemoryIniFile::reportUnusable(const char16_t* function, WStringView section, WStringView key, WStringView value,
-                                   WStringView expected, WStringView replacement) {
-    // A damaged value may be long or hold anything: the report shows its start, escaped.
-    WString shown;
-    for (char16_t c : value.substr(0, 40)) shown += c < 0x20 || c == 0x7F ? format(u"\\x%02x", static_cast<unsigned>(c)) : WString(1, c);
-    if (value.size() > 40) shown += u"...";
-    const WString message = format(u"'%s': %s=%s in section [%s] is not %s; using %s.", fileName, key, shown, section, expected,
-                                   replacement);
-    qelLogText(function, message);
-    writeStandardErrorOnce(fileName + u"\n" + WString(section) + u"\n" + WString(key), message);
 }
 
 bool MemoryIniFile::getBool(WStringView section, WStringView key) {

@@ -81,24 +81,12 @@ public:
     // The section, created empty when missing.
     Section& getSection(WStringView section);
 
-    // A missing key is fatal: "Key '%s' could not be found in section '%s'."
+    // A missing key is fatal: "Key '%s' could not be found in section '%s'." Settings' numbers are
+    // read through a SettingsReader, which checks them.
     const WString& getString(WStringView section, WStringView key);
     int getInt(WStringView section, WStringView key);
     double getDouble(WStringView section, WStringView key);
     bool getBool(WStringView section, WStringView key);
-    // A setting's number that its user can take: the value when it is a decimal number (blanks
-    // around it allowed) from lo to hi, and finite for a double. Anything else (no number, digits
-    // followed by other text, a number beyond 32 bits, nan, inf, a number outside the range) gives
-    // 'defaultValue', which also replaces the value here, so that save() never writes back what
-    // could not be used; the log says so each time and standard error once per file, section and
-    // key in a run. A missing key is fatal, as for getString.
-    int getInt(WStringView section, WStringView key, int defaultValue, int lo, int hi);
-    double getDouble(WStringView section, WStringView key, double defaultValue, double lo, double hi);
-    // Logs under 'function', and says once on standard error per file, section and key in a run,
-    // that the setting's value is not 'expected' and 'replacement' is used instead.
-    void reportUnusable(const char16_t* function, WStringView section, WStringView key, WStringView value, WStringView expected,
-                        WStringView replacement);
-
     void setString(WStringView section, WStringView key, WStringView value);
     void setInt(int value, WStringView section, WStringView key);
     void setDouble(double value, WStringView section, WStringView key);

@@ -1,7 +1,5 @@
 #include "engine/Qel.h"
 
-#include <limits>
-
 #include "engine/DataBlock.h"
 #include "engine/ErrorManager.h"
 #include "engine/FileManager.h"
@@ -14,6 +12,7 @@
 #include "engine/QelProcessEntry.h"
 #include "engine/Random.h"
 #include "engine/ResourceManager.h"
+#include "engine/SettingsReader.h"
 #include "engine/TimeKeeper.h"
 #include "engine/Utilities.h"
 #include "platform/Clock.h"
@@ -64,19 +63,19 @@ Qel::Qel(void* hAppInstance, SDL_Window* hWindowHandle, const Services& services
                       static_cast<int>(MAX_SETTINGS_BYTES));
         if (staticConfig.loadState == MemoryIniFile::LoadState::UNREADABLE)
             QEL_FATAL(u"Qel::Qel", u"'%s' cannot be read (%s).", staticPath, staticConfig.loadProblem);
-        constexpr int lowest = std::numeric_limits<int>::min(), highest = std::numeric_limits<int>::max();
-        singleLanguage = staticConfig.getInt(u"Language", u"singleLanguage", -1, lowest, highest);
+        SettingsReader language(&staticConfig, u"Language"), graphics(&staticConfig, u"Graphics");
+        singleLanguage = language.requireInt(u"singleLanguage", -1);
         bHoliday = staticConfig.getBool(u"Edition", u"bHoliday");
-        ditherDepth = staticConfig.getInt(u"Graphics", u"ditherDepth", 0, 0, 32);
-        hq2x = staticConfig.getInt(u"Graphics", u"hq2x", 1, 1, 2);
+        ditherDepth = graphics.requireInt(u"ditherDepth", 0, 0, 32);
+        hq2x = graphics.requireInt(u"hq2x", 1, 1, 2);
         languageMask = staticConfig.getString(u"Language", u"languageMask");
         // A mask that makes no language available would leave the language screen without a
         // flag, and so without a way on: the player is better served by every language. Only
         // the languages that exist count (all of the mask while their number is unknown).
         const size_t languages = this->services.languageCount > 0 ? size_t(this->services.languageCount) : WString::npos;
         if (!languageMask.empty() && WStringView(languageMask).substr(0, languages).find(u'1') == WStringView::npos) {
-            staticConfig.reportUnusable(u"Qel::Qel", u"Language", u"languageMask", languageMask,
-                                        u"a mask that makes some language available", u"every language");
+            language.reportUnusable(u"Qel::Qel", u"languageMask", languageMask, u"a mask that makes some language available",
+                                    u"every language");
             languageMask.clear();
         }
     }
@@ -105,14 +104,11 @@ Qel::Qel(void* hAppInstance, SDL_Window* hWindowHandle, const Services& services
         c.setString(kSection, u"warning", u"Do NOT modify this file unless you are explicitly instructed to do so!");
     c.getString(kSection, u"warning");
     // Every 32-bit value of these means something; text that is no such number gets the default.
-    constexpr int lowest = std::numeric_limits<int>::min(), highest = std::numeric_limits<int>::max();
-    if (!c.hasKey(kSection, u"debugLevel")) c.setInt(debugLevel, kSection, u"debugLevel");
-    debugLevel = c.getInt(kSection, u"debugLevel", 0, lowest, highest);
-    if (!c.hasKey(kSection, u"debugCode")) c.setInt(1, kSection, u"debugCode");
-    bDebugLocked = c.getInt(kSection, u"debugCode", 1, lowest, highest) != DEBUG_UNLOCK_CODE;
+    SettingsReader numbers(pConfig, kSection);
+    debugLevel = numbers.readInt(u"debugLevel", 0);
+    bDebugLocked = numbers.readInt(u"debugCode", 1) != DEBUG_UNLOCK_CODE;
     if (bDebugLocked) debugLevel = 0;
-    if (!c.hasKey(kSection, u"defaultLanguage")) c.setInt(-2, kSection, u"defaultLanguage");
-    defaultLanguage = c.getInt(kSection, u"defaultLanguage", -2, lowest, highest);
+    defaultLanguage = numbers.readInt(u"defaultLanguage", -2);
     if (!c.hasKey(kSection, u"bTickWhilePaused")) c.setBool(false, kSection, u"bTickWhilePaused");
     bTickWhilePaused = c.getBool(kSection, u"bTickWhilePaused");
     if (!c.hasKey(kSection, u"bEnableDelayedLoad")) c.setBool(true, kSection, u"bEnableDelayedLoad");

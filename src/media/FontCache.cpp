@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/ErrorManager.h"
-#include "engine/MemoryIniFile.h"
 #include "engine/Qel.h"
+#include "engine/SettingsReader.h"
 #include "media/FontCacheEntry.h"
 #include "media/MemoryImageFile.h"
 #include "media/Texture.h"
@@ -16,15 +16,11 @@ FontCache::FontCache(WStringView cacheName, int lineHeight, bool bClearToWhite)
     pixelScale = Texture::pixelScale();
     textureSide = 256 * pixelScale;
     maxPieceWidth = 254 * pixelScale;
-    if (qel && qel->pConfig) {
-        MemoryIniFile& c = *qel->pConfig;
-        if (!c.hasKey(u"FontCache", u"cacheTTLframes")) c.setInt(2, u"FontCache", u"cacheTTLframes");
-        // A line must stay at least the frame it was filled in, or a wide text would take back its
-        // own first line while it is being stored; and one kept much longer undrawn makes every
-        // changing text (a counter) hold a new line each frame, in textures that are never
-        // dropped. Any other number gets the default, in the file too.
-        cacheTTLframes = c.getInt(u"FontCache", u"cacheTTLframes", 2, 1, MAX_CACHE_TTL_FRAMES);
-    }
+    // A line must stay at least the frame it was filled in, or a wide text would take back its own
+    // first line while it is being stored; and one kept much longer undrawn makes every changing
+    // text (a counter) hold a new line each frame, in textures that are never dropped. Any other
+    // number gets the default, in the file too.
+    cacheTTLframes = SettingsReader(qel ? qel->pConfig : nullptr, u"FontCache").readInt(u"cacheTTLframes", 2, 1, MAX_CACHE_TTL_FRAMES);
     // Lines are children after the textures, so they go first at destruction.
     textures = new QelBase();
     addChild(textures);

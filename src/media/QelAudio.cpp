@@ -1,11 +1,10 @@
 #include "media/QelAudio.h"
 
-#include <limits>
-
 #include "engine/ErrorManager.h"
 #include "engine/Logger.h"
 #include "engine/MemoryIniFile.h"
 #include "engine/Qel.h"
+#include "engine/SettingsReader.h"
 #include "media/SoundStream.h"
 #include "platform/AudioLibrary.h"
 
@@ -49,12 +48,11 @@ QelAudio::QelAudio(MemoryIniFile* config) : pConfig(config) {
         bNoAudio = pConfig->getBool(section, u"bNoAudio");
         // A rate no device can take would end in a fatal error on the silent device as well: it
         // gets the default, in the file too.
-        if (!pConfig->hasKey(section, u"frequency")) pConfig->setInt(frequency, section, u"frequency");
-        frequency = pConfig->getInt(section, u"frequency", 22050, MIN_FREQUENCY, MAX_FREQUENCY);
+        SettingsReader numbers(pConfig, section);
+        frequency = numbers.readInt(u"frequency", frequency, MIN_FREQUENCY, MAX_FREQUENCY);
         // Kept in the file for its readers; the mixer needs no channel count. One that is no count
         // of channels gets the default all the same, so that the file never keeps it.
-        if (!pConfig->hasKey(section, u"channels")) pConfig->setInt(32, section, u"channels");
-        pConfig->getInt(section, u"channels", 32, 1, std::numeric_limits<int>::max());
+        numbers.readInt(u"channels", 32, 1);
     }
 
     qelLog(fn, u"Using BASS version %08x", BASS_GetVersion());

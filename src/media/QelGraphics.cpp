@@ -15,6 +15,7 @@
 #include "engine/ObjectListEntry.h"
 #include "engine/Product.h"
 #include "engine/Qel.h"
+#include "engine/SettingsReader.h"
 #include "engine/Utilities.h"
 #include "media/MemoryImageFile.h"
 #include "media/PointerDispatcher.h"
@@ -34,29 +35,17 @@ QelGraphics* liveGraphics = nullptr;
 
 const char16_t* const section = u"QelGraphics";
 
-// A number outside lo..hi (or no number at all) gets the default, in the file too.
-int readInt(MemoryIniFile* config, const char16_t* key, int defaultValue, int lo, int hi) {
-    if (!config) return defaultValue;
-    if (!config->hasKey(section, key)) config->setInt(defaultValue, section, key);
-    return config->getInt(section, key, defaultValue, lo, hi);
-}
-
-double readDouble(MemoryIniFile* config, const char16_t* key, double defaultValue, double lo, double hi) {
-    if (!config) return defaultValue;
-    if (!config->hasKey(section, key)) config->setDouble(defaultValue, section, key);
-    return config->getDouble(section, key, defaultValue, lo, hi);
-}
-
 // A requested screen size: negative for the desktop's, else pixels from the smallest mode offered
 // (a smaller one would leave a window too small to show anything) up to what a back buffer can be.
 constexpr int MIN_VIDEO_MODE_SIDE = 240;
 constexpr int MAX_VIDEO_MODE_SIDE = 16384;
 
 int readVideoModeSide(MemoryIniFile* config, const char16_t* key) {
-    int side = readInt(config, key, -1, std::numeric_limits<int>::min(), MAX_VIDEO_MODE_SIDE);
+    SettingsReader numbers(config, section);
+    int side = numbers.readInt(key, -1, std::numeric_limits<int>::min(), MAX_VIDEO_MODE_SIDE);
     if (!config || side < 0 || side >= MIN_VIDEO_MODE_SIDE) return side;
     config->setInt(-1, section, key);
-    config->reportUnusable(u"QelGraphics::QelGraphics", section, key, format(u"%d", side),
+    numbers.reportUnusable(u"QelGraphics::QelGraphics", key, format(u"%d", side),
                            format(u"the desktop's size (-1) or a size from %d to %d", MIN_VIDEO_MODE_SIDE, MAX_VIDEO_MODE_SIDE), u"-1");
     return -1;
 }
@@ -111,9 +100,10 @@ QelGraphics::QelGraphics(HWND window, MemoryIniFile* config) : hWindow(window), 
     layoutHeight = 480;
     videoModeWidth = readVideoModeSide(config, u"videoModeWidth");
     videoModeHeight = readVideoModeSide(config, u"videoModeHeight");
-    texelAlignment.x = float(readDouble(config, u"texelAlignment.x", 0.5, -MAX_TEXEL_ALIGNMENT, MAX_TEXEL_ALIGNMENT));
-    texelAlignment.y = float(readDouble(config, u"texelAlignment.y", -0.5, -MAX_TEXEL_ALIGNMENT, MAX_TEXEL_ALIGNMENT));
-    texelAlignment.z = float(readDouble(config, u"texelAlignment.z", 0.0, -MAX_TEXEL_ALIGNMENT, MAX_TEXEL_ALIGNMENT));
+    SettingsReader numbers(config, section);
+    texelAlignment.x = float(numbers.readDouble(u"texelAlignment.x", 0.5, -MAX_TEXEL_ALIGNMENT, MAX_TEXEL_ALIGNMENT));
+    texelAlignment.y = float(numbers.readDouble(u"texelAlignment.y", -0.5, -MAX_TEXEL_ALIGNMENT, MAX_TEXEL_ALIGNMENT));
+    texelAlignment.z = float(numbers.readDouble(u"texelAlignment.z", 0.0, -MAX_TEXEL_ALIGNMENT, MAX_TEXEL_ALIGNMENT));
     bFullScreen = readBool(config, u"bFullScreen", true);
     bBilinearFilter = readBool(config, u"bBilinearFilter", true);
     bUseHardwareTL = readBool(config, u"bUseHardwareTL", true);

@@ -10,6 +10,7 @@
 #include "engine/MemoryIniFile.h"
 #include "engine/ObjectListEntry.h"
 #include "engine/Qel.h"
+#include "engine/SettingsReader.h"
 #include "media/InputEnvironment.h"
 #include "media/TouchPoint.h"
 #include "platform/DirectInput.h"
@@ -30,13 +31,6 @@ float clampUnit(float v) { return v < -1.0f ? -1.0f : v > 1.0f ? 1.0f : v; }
 // The longest key-repeat delay or rate, in seconds: a key held longer than this before it repeats
 // does not repeat in any way a player would notice.
 constexpr double MAX_REPEAT_SECONDS = 10.0;
-
-// A number setting of the section, written with its default when missing; one outside lo..hi (or
-// no number at all) gets the default, in the file too.
-double readNumber(MemoryIniFile& config, const char16_t* key, double defaultValue, double lo, double hi) {
-    if (!config.hasKey(section, key)) config.setDouble(defaultValue, section, key);
-    return config.getDouble(section, key, defaultValue, lo, hi);
-}
 
 }  // namespace
 
@@ -88,9 +82,10 @@ void QelInput::readSettings() {
     // A number these cannot take (no number, nan, one out of range) gets the default, in the file
     // too: a dead zone is a part of the stick's travel, and a repeat time beyond the longest one
     // (or a "nan", which the timer never counts down) would turn key repeat off for good.
-    joystickDeadZone = readNumber(*config, u"joystickDeadZone", 0.2, 0.0, 1.0);
-    repeatRate = readNumber(*config, u"repeatRate", 0.1, 0.0, MAX_REPEAT_SECONDS);
-    repeatDelay = readNumber(*config, u"repeatDelay", 0.25, 0.0, MAX_REPEAT_SECONDS);
+    SettingsReader numbers(config, section);
+    joystickDeadZone = numbers.readDouble(u"joystickDeadZone", 0.2, 0.0, 1.0);
+    repeatRate = numbers.readDouble(u"repeatRate", 0.1, 0.0, MAX_REPEAT_SECONDS);
+    repeatDelay = numbers.readDouble(u"repeatDelay", 0.25, 0.0, MAX_REPEAT_SECONDS);
 }
 
 bool QelInput::enumerateCallbackHelper(const platform::JoystickInstance& instance, void* context) {

@@ -8,6 +8,7 @@
 
 #include "engine/ByteBuffer.h"
 #include "engine/MemoryIniFile.h"
+#include "engine/SettingsReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ByteBuffer bytes(data, static_cast<int>(size));
@@ -26,10 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const auto& [key, value] : keys) {
             if (!reread.hasKey(section, key)) continue;
             const WString before = reread.getString(section, key);
-            const double real = reread.getDouble(section, key, 0.25, -1.0, 1.0);
+            SettingsReader numbers(&reread, section);
+            const double real = numbers.readDouble(key, 0.25, -1.0, 1.0);
             if (!std::isfinite(real) || real < -1.0 || real > 1.0) std::abort();
             if (real == 0.25 && reread.getString(section, key) != before && reread.getString(section, key) != u"0.25000000") std::abort();
-            const int whole = reread.getInt(section, key, 7, 1, 2);
+            const int whole = numbers.readInt(key, 7, 1, 2);
             if (whole != 7 && whole != 1 && whole != 2) std::abort();
             if (whole == 7 && reread.getString(section, key) != u"7") std::abort();
         }
