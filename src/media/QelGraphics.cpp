@@ -37,17 +37,13 @@ const char16_t* const section = u"QelGraphics";
 
 // A requested screen size: negative for the desktop's, else pixels from the smallest mode offered
 // (a smaller one would leave a window too small to show anything) up to what a back buffer can be.
+// Both sides follow the one rule.
 constexpr int MIN_VIDEO_MODE_SIDE = 240;
 constexpr int MAX_VIDEO_MODE_SIDE = 16384;
 
-int readVideoModeSide(MemoryIniFile* config, const char16_t* key) {
-    SettingsReader numbers(config, section);
-    int side = numbers.readInt(key, -1, std::numeric_limits<int>::min(), MAX_VIDEO_MODE_SIDE);
-    if (!config || side < 0 || side >= MIN_VIDEO_MODE_SIDE) return side;
-    config->setInt(-1, section, key);
-    numbers.reportUnusable(u"QelGraphics::QelGraphics", key, format(u"%d", side),
-                           format(u"the desktop's size (-1) or a size from %d to %d", MIN_VIDEO_MODE_SIDE, MAX_VIDEO_MODE_SIDE), u"-1");
-    return -1;
+int readVideoModeSide(SettingsReader& numbers, const char16_t* key) {
+    return numbers.readInt(key, -1,
+                           {{std::numeric_limits<int>::min(), -1, u"the desktop's size"}, {MIN_VIDEO_MODE_SIDE, MAX_VIDEO_MODE_SIDE}});
 }
 // The texel alignment moves the picture by a fraction of a pixel; a pixel or more is no alignment,
 // and a huge or non-finite one moves the picture off the screen.
@@ -98,9 +94,9 @@ QelGraphics::QelGraphics(HWND window, MemoryIniFile* config) : hWindow(window), 
 
     layoutWidth = 800;
     layoutHeight = 480;
-    videoModeWidth = readVideoModeSide(config, u"videoModeWidth");
-    videoModeHeight = readVideoModeSide(config, u"videoModeHeight");
     SettingsReader numbers(config, section);
+    videoModeWidth = readVideoModeSide(numbers, u"videoModeWidth");
+    videoModeHeight = readVideoModeSide(numbers, u"videoModeHeight");
     texelAlignment.x = float(numbers.readDouble(u"texelAlignment.x", 0.5, -MAX_TEXEL_ALIGNMENT, MAX_TEXEL_ALIGNMENT));
     texelAlignment.y = float(numbers.readDouble(u"texelAlignment.y", -0.5, -MAX_TEXEL_ALIGNMENT, MAX_TEXEL_ALIGNMENT));
     texelAlignment.z = float(numbers.readDouble(u"texelAlignment.z", 0.0, -MAX_TEXEL_ALIGNMENT, MAX_TEXEL_ALIGNMENT));

@@ -125,6 +125,43 @@ TEST_F(QelGraphicsTest, UnusableNumbersGetTheirDefaultsOnceAndAreNotWrittenBack)
     }
 }
 
+// The requested screen's width and height follow one rule, and what standard error says of a value
+// they cannot take reads the same whatever is wrong with it and for either side: "1e9" as the
+// height once read "is not a whole number up to 16384" while 0 as the width read "is not the
+// desktop's size (-1) or a size from 240 to 16384", and "+0" was reported as "0".
+TEST_F(QelGraphicsTest, BothScreenSidesSayTheirOneRuleInTheSameWords) {
+    d3d->Release();  // each start below makes a display of its own
+    d3d = nullptr;
+    const std::string rule =
+        " in section [QelGraphics] is not a whole number up to -1 (the desktop's size) or from 240 to 16384; using -1.\n";
+    for (const char* key : {"videoModeWidth", "videoModeHeight"}) {
+        for (const char* value : {"1e9", "16385", "2147483647", "99999999999", "0", "+0", "000", "100", "239", "nan", "-inf", "",
+                                  "1280px", "1280.0", "0x500"}) {
+            SCOPED_TRACE(std::string(key) + "=" + value);
+            TestFolder own("graphics-side");  // a file of its own: said once per file and key
+            const std::string path = own.file("VeskDiruzuri.cfg");
+            writeFileBytes(path, std::string("[QelGraphics]\r\n") + key + "=" + value + "\r\n");
+            ChildStderr capture;
+            {
+                engine->pFileManager->bForceDisk = true;  // as the engine reads its settings
+                MemoryIniFile file(utf8ToWide(path));
+                engine->pFileManager->bForceDisk = false;
+                QelGraphics g(nullptr, &file);
+            }
+            EXPECT_EQ(capture.take(), "VeskDiruzuri: '" + path + "': " + key + "=" + value + rule);
+        }
+        // The desktop's size by any negative number, and the sizes at both ends, without a word.
+        for (const char* value : {"-1", "-7", "240", "16384"}) {
+            SCOPED_TRACE(std::string(key) + "=" + value);
+            const std::string text = std::string("[QelGraphics]\r\n") + key + "=" + value + "\r\n";
+            MemoryIniFile file{ByteBuffer(text.data(), int(text.size()))};
+            ChildStderr capture;
+            { QelGraphics g(nullptr, &file); }
+            EXPECT_EQ(capture.take(), "");
+        }
+    }
+}
+
 TEST_F(QelGraphicsTest, SafeOptionGivesAWindowWithTheLayoutsProportions) {
     config->setBool(true, u"QelGraphics", u"bFullScreen");
     commandLineArgs = {u"-safe"};
