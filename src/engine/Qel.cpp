@@ -52,12 +52,14 @@ Qel::Qel(void* hAppInstance, SDL_Window* hWindowHandle, const Services& services
     pFileManager->bForceDisk = true;
 
     // Settings of the edition, beside the program; every key is required. The program cannot
-    // start without them, so a file that cannot be read, or one far larger than any settings
-    // text, is fatal. A number the engine cannot use takes the edition's usual value instead.
+    // start without them, so a file that is missing, cannot be read (the report says what is there
+    // instead, or the system's reason), or is far larger than any settings text, is fatal. A number
+    // the engine cannot use takes the edition's usual value instead.
     const WString staticPath = getStaticConfigFilePath();
-    if (!fileExists(staticPath)) QEL_FATAL(u"Qel::Qel", u"Could not find file '%s'.", staticPath);
     {
         MemoryIniFile staticConfig(staticPath, MAX_SETTINGS_BYTES);
+        if (staticConfig.loadState == MemoryIniFile::LoadState::NO_FILE)
+            QEL_FATAL(u"Qel::Qel", u"Could not find file '%s'.", staticPath);
         if (staticConfig.loadState == MemoryIniFile::LoadState::TOO_LARGE)
             QEL_FATAL(u"Qel::Qel", u"'%s' is larger than %d bytes: it is not the edition's settings file.", staticPath,
                       static_cast<int>(MAX_SETTINGS_BYTES));

@@ -1,10 +1,15 @@
 // The engine object's two settings files as the player and the edition leave them: numbers the
-// engine cannot use, an edition file too large to be one, and a language mask that names no
-// language.
+// engine cannot use, an edition file too large to be one or no file at all, and a language mask
+// that names no language.
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -13,6 +18,7 @@
 #include "engine/Utilities.h"
 #include "platform/FileSystem.h"
 #include "support/ChildChecks.h"
+#include "support/FolderTrouble.h"
 
 namespace {
 
@@ -196,6 +202,48 @@ TEST_F(EngineSettingsTest, AnOversizedEditionFileIsFatalAndNamed) {
             start();
         },
         testing::ExitedWithCode(255), "'[^']*/VeskDiruzuri\\.cfg\\.static' cannot be read \\(Input/output error\\)");
+}
+
+// Something in the edition file's place that is no file to read (a folder, a named pipe, a link to
+// a device or to nothing, a file it may not read) was reported as "Could not find file", sending
+// whoever installed the game looking for a file that is there. The fatal report names the file and
+// says what is there or why it cannot be read; a named pipe is not waited on.
+TEST_F(EngineSettingsTest, AnEditionFileThatCannotBeReadIsFatalAndSaysWhatItIs) {
+    namespace fs = std::filesystem;
+    const std::string tree = edition.path;
+    // Each is made in the child that starts the engine.
+    const struct {
+        const char* what;
+        std::function<void(const std::string& path)> make;
+        const char* said;  // after the file's name; null: the file is missing
+    } cases[] = {
+        {"nothing", [](const std::string&) {}, nullptr},
+        {"a folder", [](const std::string& p) { fs::create_directory(p); }, "it is a folder, not a regular file"},
+        {"a named pipe", [](const std::string& p) { mkfifo(p.c_str(), 0644); }, "it is a named pipe, not a regular file"},
+        {"a link to /dev/zero", [](const std::string& p) { fs::create_symlink("/dev/zero", p); }, "it is a device, not a regular file"},
+        {"a link to /dev/null", [](const std::string& p) { fs::create_symlink("/dev/null", p); }, "it is a device, not a regular file"},
+        {"a link to a folder", [](const std::string& p) { fs::create_symlink("/", p); }, "it is a folder, not a regular file"},
+        {"a link to nothing", [](const std::string& p) { fs::create_symlink(p + ".gone", p); }, "it is a symbolic link to nothing"},
+        {"a file it may not read",
+         [&tree](const std::string& p) {
+             writeFileBytes(p, editionText());
+             std::fprintf(stderr, "unreadable by %s\n", makeFileUnreadable(p, tree).c_str());
+         },
+         "Permission denied"},
+    };
+    const std::string path = wideToUtf8(Qel::getStaticConfigFilePath());
+    const std::string name = "'[^']*/VeskDiruzuri\\.cfg\\.static'";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(path);
+        EXPECT_EXIT(
+            {
+                c.make(path);
+                start();
+            },
+            testing::ExitedWithCode(255), c.said ? name + " cannot be read \\(" + c.said + "\\)\\." : "Could not find file " + name + "\\.");
+        fs::remove_all(path);
+    }
 }
 
 }  // namespace
