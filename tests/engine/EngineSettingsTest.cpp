@@ -151,6 +151,30 @@ TEST_F(EngineSettingsTest, UnusableNumbersGetTheirDefaultsOnceAndAreNotWrittenBa
     EXPECT_EQ(logText().find(" in section ["), std::string::npos) << logText();
 }
 
+// With the debug features unlocked, the debug overlay's bits default to 0 whether the key is
+// missing or holds no number the engine can use, and the file holds 0 afterwards. (Unlocking is
+// what lets the bits show: locked, they are 0 whatever the file says.)
+TEST_F(EngineSettingsTest, DebugLevelDefaultsToNothingShownWhenMissingOrUnusable) {
+    GTEST_FLAG_SET(death_test_style, "fast");  // the child goes on from here, with the edition made above
+    for (const char* level : {static_cast<const char*>(nullptr), "nan", "", "1e39", "0x4"}) {
+        SCOPED_TRACE(level ? level : "(missing)");
+        Values values = {{"debugCode", std::to_string(Qel::DEBUG_UNLOCK_CODE)}};
+        if (level) values["debugLevel"] = level;
+        writeConfig(playerText(values));
+        EXPECT_EXIT(
+            {
+                ChildStderr capture;  // a refused value is said once per run: keep it to the child
+                Qel* engine = new Qel();
+                CHILD_EXPECT(!engine->bDebugLocked);
+                CHILD_EXPECT(engine->debugLevel == 0);
+                delete engine;
+                CHILD_EXPECT(configText().find("\r\ndebugLevel=0\r\n") != std::string::npos);
+                finishChild(capture.take());
+            },
+            testing::ExitedWithCode(0), "");
+    }
+}
+
 // A language mask that makes no language available ("00000") left the language screen without a
 // flag, and so without a way on. Of a fatal error naming the key and every language, the player is
 // better served by every language: the game starts and can be played, while standard error names
