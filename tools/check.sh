@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds the game, its data and its tests with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test headless (Xvfb, software OpenGL, dummy audio).
+# UndefinedBehaviorSanitizer, fuzzes a while, runs the tests in which memory runs out in a small
+# build without sanitizers, and runs every test headless (Xvfb, software OpenGL, dummy audio).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
