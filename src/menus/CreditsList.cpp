@@ -19,39 +19,78 @@ CreditsList::CreditsList() {
     nextLineY = -float(height) / 2.0f;
 }
 
-void CreditsList::addHeading(WStringView text) {
-    FontQuad* font = AppLink::fontLarge();
-    lines->addChild(new TextLabel(0.0f, nextLineY, 0.0f, text, font, 0xFFFFFFFF));
+void CreditsList::addRow(TextLabel* label, FontQuad* font) {
+    lines->addChild(label);
     nextLineY -= LINE_SPACING * float(FontAccess::lineHeight(font));
 }
+
+void CreditsList::addCentred(WStringView text, FontQuad* font, uint32_t colour) {
+    const float room = 2.0f * halfRoom();
+    for (const WString& row : wrap(text, [&](const WString& r) { return FontAccess::textWidth(font, r) <= room; }))
+        addRow(new TextLabel(0.0f, nextLineY, 0.0f, row, font, colour), font);
+}
+
+void CreditsList::addHeading(WStringView text) { addCentred(text, AppLink::fontLarge(), 0xFFFFFFFF); }
 
 float CreditsList::halfRoom() {
     const int width = qel && qel->pQelGraphics ? qel->pQelGraphics->layoutWidth : 800;
     return float(width) / 2.0f - EDGE_MARGIN;
 }
 
+std::vector<WString> CreditsList::wrap(WStringView text, const std::function<bool(const WString&)>& fits) {
+    std::vector<WString> rows;
+    WString row;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(u' ', start);
+        if (end == WStringView::npos) end = text.size();
+        const WString word(text.substr(start, end - start));
+        start = end + 1;
+        if (row.empty() && word.empty() && !rows.empty()) continue;  // no row starts with a space
+        if (WString joined = row.empty() ? word : row + u" " + word; fits(joined)) {
+            row = std::move(joined);
+            continue;
+        }
+        // The row ends before the space.
+        while (!row.empty() && row.back() == u' ') row.pop_back();
+        if (!row.empty()) rows.push_back(std::move(row));
+        row.clear();
+        // A word wider than a whole row: as many of its characters as fit, row after row.
+        for (char16_t c : word) {
+            if (!row.empty() && !fits(row + c)) {
+                rows.push_back(std::move(row));
+                row.clear();
+            }
+            row += c;
+        }
+    }
+    if (!row.empty() || rows.empty()) rows.push_back(std::move(row));
+    return rows;
+}
+
 void CreditsList::addLine(WStringView role, WStringView name) {
     FontQuad* font = AppLink::fontMedium();
-    TextLabel* label;
+    // A blank line, or a role alone, centred.
     if (name.empty()) {
-        // A blank line, or a role alone, centred; narrowed when it is wider than the picture.
-        label = new TextLabel(0.0f, nextLineY, 0.0f, role, font, 0xFF000000);
-        label->fitToWidth(int(2.0f * halfRoom()));
-    } else {
-        WStringView left = role, right = name;
-        if (AppText::rightToLeft()) std::swap(left, right);
-        // The middle of the six-space gap lies on the centre line. A side too long for its half
-        // of the picture narrows the whole line about that point.
-        const float w = FontAccess::textWidth(font, WString(left) + u"   ");
-        const float widest = std::max(w, FontAccess::textWidth(font, u"   " + WString(right)));
-        const float s = widest > halfRoom() ? halfRoom() / widest : 1.0f;
-        label = new TextLabel(-w * s, nextLineY, 0.0f, WString(left) + u"      " + WString(right), font, 0xFF000000);
-        label->alignment = label->alignment & ~0x4;
-        label->scale = Vector3(s, 1.0f, 1.0f);
-        label->updateXform();
+        addCentred(role, font, 0xFF000000);
+        return;
     }
-    lines->addChild(label);
-    nextLineY -= LINE_SPACING * float(FontAccess::lineHeight(font));
+    WStringView left = role, right = name;
+    if (AppText::rightToLeft()) std::swap(left, right);
+    // The middle of the six-space gap lies on the centre line; each side keeps to its half of the
+    // picture, its rows against the gap.
+    const float room = halfRoom();
+    auto width = [font](const WString& text) { return FontAccess::textWidth(font, text); };
+    const std::vector<WString> leftRows = wrap(left, [&](const WString& r) { return width(r + u"   ") <= room; });
+    const std::vector<WString> rightRows = wrap(right, [&](const WString& r) { return width(u"   " + r) <= room; });
+    for (size_t k = 0; k < std::max(leftRows.size(), rightRows.size()); ++k) {
+        const WString l = k < leftRows.size() ? leftRows[k] : WString();
+        const WString r = k < rightRows.size() ? rightRows[k] : WString();
+        auto* label = new TextLabel(-width(l + u"   "), nextLineY, 0.0f, l + u"      " + r, font, 0xFF000000);
+        label->alignment = label->alignment & ~0x4;
+        label->updateXform();
+        addRow(label, font);
+    }
 }
 
 void CreditsList::fill() {

@@ -3,9 +3,16 @@
 // bottom edge, and all rise at a constant speed, fading in near the bottom and out near the top,
 // until they leave the picture and are deleted.
 
+#include <cstdint>
+#include <functional>
+#include <vector>
+
 #include "media/Context.h"
 #include "engine/MathUtil.h"
 #include "engine/Text.h"
+
+class FontQuad;
+class TextLabel;
 
 class CreditsList : public Context {
 public:
@@ -24,8 +31,9 @@ public:
     // A line in the large font, white, centred.
     void addHeading(WStringView text);
     // A blank line (both empty), a centred role (no name), or role and name on either side of a
-    // gap at the centre (swapped in a right-to-left language). Lines wider than the picture are
-    // narrowed to fit it, the gap staying at the centre.
+    // gap at the centre (swapped in a right-to-left language). Every line keeps the font's size: a
+    // text too long for its room goes on in the rows below, each row placed as a line of its own
+    // (a side's rows against the gap), so that the lines after it move down by the rows it takes.
     void addLine(WStringView role, WStringView name);
     // The credits of the current language.
     void fill();
@@ -35,10 +43,19 @@ public:
 
     // Half the picture's width less the edge margin: the room on either side of the centre.
     static float halfRoom();
+    // The text in rows that each 'fits', broken at spaces; a word that fits no row alone is broken
+    // between its characters. An empty text is one empty row.
+    static std::vector<WString> wrap(WStringView text, const std::function<bool(const WString&)>& fits);
     // The alpha (0..255) of a line at height y between the visible rectangle's top and bottom.
     static int lineAlpha(float y, float top, float bottom);
 
     QelBase* lines;
     Vector3 scrollVelocity{0.0f, 30.0f, 0.0f};
     float nextLineY;
+
+private:
+    // Centred rows of the text in the font and colour, no wider than the picture's room.
+    void addCentred(WStringView text, FontQuad* font, uint32_t colour);
+    // One row at nextLineY, which then moves down by the font's line spacing.
+    void addRow(TextLabel* label, FontQuad* font);
 };

@@ -21,6 +21,14 @@
 
 namespace {
 
+// A stand-in font narrow enough that no credit line needs a second row: one unit a character.
+struct NarrowFont {
+    NarrowFont() {
+        FontAccess::widthHook = [](FontQuad*, WStringView text) { return float(text.size()); };
+    }
+    ~NarrowFont() { FontAccess::widthHook = &FakeFont::width; }
+};
+
 std::vector<TextLabel*> labels(CreditsList& list) {
     std::vector<TextLabel*> out;
     for (BasicLink* l = list.lines->firstChild; l; l = l->next) out.push_back(static_cast<TextLabel*>(l));
@@ -69,41 +77,90 @@ TEST_F(ScreenTest, CreditLineKeepsItsGapAtTheCentre) {
     }
 }
 
-TEST_F(ScreenTest, CreditLineWiderThanThePictureIsNarrowedAboutTheGap) {
+TEST(CreditsWrapTest, RowsBreakAtSpacesAndLongWordsBetweenCharacters) {
+    struct Case {
+        const char16_t* text;
+        size_t room;  // characters a row may hold
+        std::vector<WString> rows;
+    };
+    const Case cases[] = {
+        {u"", 5, {u""}},
+        {u"short", 5, {u"short"}},
+        {u"one two three", 7, {u"one two", u"three"}},
+        {u"one two three", 6, {u"one", u"two", u"three"}},
+        // A word wider than a row is cut where the row is full.
+        {u"abcdefghij xy", 4, {u"abcd", u"efgh", u"ij", u"xy"}},
+        {u"ab abcdefgh", 4, {u"ab", u"abcd", u"efgh"}},
+        // A no-break space holds its neighbours together.
+        {u"Merci !\u00a0ok", 6, {u"Merci", u"!\u00a0ok"}},
+        // Spaces inside a row stay; a row starts with no space and ends with none where it breaks.
+        {u"a  b", 4, {u"a  b"}},
+        {u"abc  de", 4, {u"abc", u"de"}},
+    };
+    for (const Case& c : cases) {
+        const auto rows = CreditsList::wrap(c.text, [&](const WString& row) { return row.size() <= c.room; });
+        EXPECT_EQ(rows, c.rows) << wideToUtf8(c.text) << " in " << c.room;
+    }
+}
+
+TEST_F(ScreenTest, CreditLineTooLongForItsRoomGoesOnInTheRowsBelowAtItsSize) {
     // The picture is 800 wide; each side keeps 20 units from its edge, clear of it: 380 units of
-    // room (with 10 the licence lines ran to within a few pixels of a wide screen's edge).
+    // room, 35 characters of the stand-in font after or before the three spaces of the half gap;
+    // a centred line has 760 units.
+    struct Row {
+        WString text;
+        float x;
+    };
     struct Case {
         bool rtl;
         WString role, name;
-        float scale;
+        std::vector<Row> rows;
+        bool centred;
     };
+    const WString fox = u"The quick brown fox jumps over the lazy dog and keeps on running";
+    const WString word50(50, u'n');
+    const WString longRole = u"Programming, art, music, sound and everything else";
     const Case cases[] = {
-        {false, u"Ab", WString(50, u'n'), 380.0f / 530.0f},
-        {false, u"", WString(40, u'n'), 380.0f / 430.0f},
-        {false, WString(45, u'r'), u"Cd", 380.0f / 480.0f},
-        {true, u"Ab", WString(50, u'n'), 380.0f / 530.0f},
-        {false, u"Ab", WString(35, u'n'), 1.0f},
-        {false, u"Ab", WString(36, u'n'), 380.0f / 390.0f},
+        {false, u"Ab", fox,
+         {{u"Ab      The quick brown fox jumps over the", -50}, {u"      lazy dog and keeps on running", -30}}, false},
+        {false, u"", fox, {{u"      The quick brown fox jumps over the", -30}, {u"      lazy dog and keeps on running", -30}}, false},
+        {false, u"Ab", word50, {{u"Ab      " + WString(35, u'n'), -50}, {u"      " + WString(15, u'n'), -30}}, false},
+        // The role's rows end at the gap.
+        {false, longRole, u"Cd",
+         {{u"Programming, art, music, sound and      Cd", -370}, {u"everything else      ", -180}}, false},
+        // Right to left: the name's rows end at the gap, the role starts after it.
+        {true, u"Ab", fox,
+         {{u"The quick brown fox jumps over the      Ab", -370}, {u"lazy dog and keeps on running      ", -320}}, false},
+        // A line that fits keeps one row.
+        {false, u"Ab", WString(35, u'n'), {{u"Ab      " + WString(35, u'n'), -50}}, false},
+        {false, WString(20, u'x') + u" " + WString(59, u'y'), u"",
+         {{WString(20, u'x'), 0}, {WString(59, u'y'), 0}}, true},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(wideToUtf8(c.role + u" / " + c.name));
         setTestRightToLeft(c.rtl);
         CreditsList list;
         list.addLine(c.role, c.name);
-        TextLabel* line = labels(list)[0];
-        EXPECT_FLOAT_EQ(line->scale.x, c.scale);
-        const WString& left = c.rtl ? c.name : c.role;
-        const WString& right = c.rtl ? c.role : c.name;
-        // The gap's middle stays at the centre; both ends stay inside the room.
-        const float s = line->scale.x;
-        EXPECT_NEAR(line->position.x + s * 10.0f * float(left.size() + 3), 0.0f, 0.001f);
-        EXPECT_GE(line->position.x, -380.001f);
-        EXPECT_LE(line->position.x + s * 10.0f * float(left.size() + 6 + right.size()), 380.001f);
+        auto all = labels(list);
+        ASSERT_EQ(all.size(), c.rows.size());
+        for (size_t k = 0; k < all.size(); ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(all[k]->text, c.rows[k].text);
+            EXPECT_FLOAT_EQ(all[k]->position.x, c.rows[k].x);
+            // Every row at the font's own size, one line below the last, inside the room.
+            EXPECT_EQ(all[k]->scale.x, 1.0f);
+            EXPECT_EQ(all[k]->scale.y, 1.0f);
+            EXPECT_FLOAT_EQ(all[k]->position.y, -240.0f - 23.0f * float(k));
+            EXPECT_EQ((all[k]->alignment & 0x4) != 0, c.centred);
+            const float w = 10.0f * float(all[k]->text.size());
+            const float left = c.centred ? -w / 2.0f : all[k]->position.x;
+            EXPECT_GE(left, -380.0f);
+            EXPECT_LE(left + w, 380.0f);
+        }
+        // The next line goes below the last row.
+        EXPECT_FLOAT_EQ(list.nextLineY, -240.0f - 23.0f * float(all.size()));
     }
-    // A centred line wider than the picture is narrowed to it.
     setTestRightToLeft(false);
-    CreditsList list;
-    list.addLine(WString(100, u'x'), u"");
-    EXPECT_FLOAT_EQ(labels(list)[0]->scale.x, 760.0f / 1000.0f);
 }
 
 TEST_F(ScreenTest, CreditLinesStackDownFromTheBottomEdge) {
@@ -124,6 +181,7 @@ TEST_F(ScreenTest, CreditLinesStackDownFromTheBottomEdge) {
 }
 
 TEST_F(ScreenTest, CreditsFillInOrder) {
+    const NarrowFont narrow;
     CreditsList list;
     list.fill();
     std::vector<WString> expected = {AppText::text(u"VESK"), AppText::text(u"COPYRIGHT"), u""};
@@ -179,7 +237,10 @@ TEST_F(ScreenTest, CreditLinesRiseAndAreDeletedPastTheTop) {
 }
 
 TEST_F(ScreenTest, CreditsScreenEndsAfterSixtySixSecondsOrOnTheSkipKey) {
-    auto* credits = new ContextCredits();
+    auto* credits = [] {
+        const NarrowFont narrow;
+        return new ContextCredits();
+    }();
     EXPECT_TRUE(credits->bDeleteWhenDone);
     EXPECT_TRUE(credits->bAnyKeyCloses);
     EXPECT_DOUBLE_EQ(credits->timeLimit, 66.0);
