@@ -1,5 +1,7 @@
 #include "menus/ContextCredits.h"
 
+#include <algorithm>
+
 #include "ui/AppLink.h"
 #include "ui/BackingPanel.h"
 #include "ui/ContextIntro.h"
@@ -31,6 +33,12 @@ ContextCredits::ContextCredits() {
     pList = new CreditsList();
     addChild(pList);
     pList->fill();
+    // Lines that go on in rows below make the list longer: the screen then stays until its last
+    // row has risen past the top edge and is gone, so that every line is read.
+    if (BasicLink* last = pList->lines->lastChild) {
+        const float rise = h / 2.0f + CreditsList::GONE_ABOVE_TOP - static_cast<TextLabel*>(last)->position.y;
+        timeLimit = std::max(DURATION, double(rise / pList->scrollVelocity.y));
+    }
 }
 
 ContextCredits::~ContextCredits() {

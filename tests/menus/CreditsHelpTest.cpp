@@ -273,6 +273,31 @@ TEST_F(ScreenTest, CreditsScreenEndsAfterSixtySixSecondsOrOnTheSkipKey) {
     EXPECT_EQ(stack->getTopContext(), nullptr);
 }
 
+// Lines that go on in a second row make the list longer than the screen's 66 seconds of scrolling:
+// the screen stays until its last row has risen past the top and is gone, and not longer.
+TEST_F(ScreenTest, CreditsScreenStaysUntilItsLastRowHasPassed) {
+    auto* credits = new ContextCredits();
+    // The stand-in font's 10 units a character wrap the longer lines.
+    const auto all = labels(*credits->pList);
+    ASSERT_GT(all.size(), 47u);
+    const float lastY = all.back()->position.y;
+    // 30 units a second from there to 64 units past the top edge.
+    const double passing = (240.0 + 64.0 - lastY) / 30.0;
+    ASSERT_GT(passing, 66.0);
+    EXPECT_NEAR(credits->timeLimit, passing, 1e-3);
+    push(credits);
+    qel->maxFrameDelta = 1.0;
+    qel->frameTimer.frameTime = 0.5;
+    const int ticks = int(passing / 0.5);
+    for (int i = 1; i < ticks; ++i) tick();
+    ASSERT_EQ(stack->getTopContext(), credits);
+    EXPECT_GT(credits->pList->lines->countChildren(), 0);
+    tick();
+    tick();
+    tick();
+    EXPECT_EQ(stack->getTopContext(), nullptr);
+}
+
 TEST_F(ScreenTest, HelpLayoutAndLinks) {
     setenv("VESK_MAKER_HOST", "help.example:8080", 1);
     ContextHelp help;
