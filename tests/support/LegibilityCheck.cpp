@@ -81,7 +81,7 @@ double contrastRatio(double a, double b) {
 std::string utf8Of(WStringView text) { return wideToUtf8(text); }
 
 std::string LegibilityFault::describe(const std::string& screen, const std::string& language) const {
-    char figureText[64];
+    char figureText[128];
     std::string what;
     switch (kind) {
         case CONTRAST:
@@ -95,6 +95,11 @@ std::string LegibilityFault::describe(const std::string& screen, const std::stri
         case CUT:
             std::snprintf(figureText, sizeof figureText, "%.0f px from the ", figure);
             what = std::string(figureText) + other + " edge";
+            break;
+        case UNEVEN:
+            std::snprintf(figureText, sizeof figureText, "letters %.1f px high (the others' %.1f px) and %.0f %% as wide as the others'",
+                          figure, required, 100.0 * share);
+            what = figureText;
             break;
     }
     return "screen " + screen + " [" + language + "] \"" + utf8Of(text) + "\" at " + boxText(box) + ": " + what;
@@ -110,6 +115,51 @@ double LegibilityReport::worstContrastShare() const {
         any = true;
     }
     return worst;
+}
+
+LetterSize readLetters(const TracedText& line, float ownWidth) {
+    LetterSize size;
+    size.text = line.text;
+    size.font = line.font;
+    size.box = line.box;
+    size.height = line.capHeight;
+    size.width = ownWidth > 0 ? line.box.width() / ownWidth : 0.0f;
+    return size;
+}
+
+std::vector<LegibilityFault> checkEvenLetters(const std::vector<LetterSize>& lines, double tolerance) {
+    auto median = [](std::vector<float> values) {
+        std::nth_element(values.begin(), values.begin() + long(values.size() / 2), values.end());
+        return values[values.size() / 2];
+    };
+    std::vector<LegibilityFault> faults;
+    std::vector<WString> fonts;
+    for (const LetterSize& l : lines)
+        if (std::find(fonts.begin(), fonts.end(), l.font) == fonts.end()) fonts.push_back(l.font);
+    for (const WString& font : fonts) {
+        std::vector<float> heights, widths;
+        for (const LetterSize& l : lines)
+            if (l.font == font) {
+                heights.push_back(l.height);
+                widths.push_back(l.width);
+            }
+        const float height = median(heights), width = median(widths);
+        for (const LetterSize& l : lines) {
+            if (l.font != font) continue;
+            const double heightShare = height > 0 ? l.height / height : 0.0;
+            const double widthShare = width > 0 ? l.width / width : 0.0;
+            if (std::abs(heightShare - 1.0) <= tolerance && std::abs(widthShare - 1.0) <= tolerance) continue;
+            LegibilityFault f;
+            f.kind = LegibilityFault::UNEVEN;
+            f.text = l.text;
+            f.figure = l.height;
+            f.required = height;
+            f.share = widthShare;
+            f.box = l.box;
+            faults.push_back(f);
+        }
+    }
+    return faults;
 }
 
 LegibilityReport checkLegibility(const TextTrace& trace, const LegibilityFrame& frame, const LegibilityRules& rules) {

@@ -51,10 +51,11 @@ struct LegibilityRules {
 };
 
 struct LegibilityFault {
-    enum Kind { CONTRAST, OVERLAP, CUT } kind = CONTRAST;
+    enum Kind { CONTRAST, OVERLAP, CUT, UNEVEN } kind = CONTRAST;
     WString text;
-    double figure = 0;      // contrast ratio; overlap or cut in pixels
-    double required = 0;    // the contrast asked for
+    double figure = 0;      // contrast ratio; overlap or cut in pixels; uneven: the letters' height
+    double required = 0;    // the contrast asked for; uneven: the other lines' letter height
+    double share = 0;       // uneven: the letters' width as a share of the other lines'
     std::string other;      // what it overlaps or where it is cut
     PixelBox box;           // the glyphs' box
     std::string describe(const std::string& screen, const std::string& language) const;
@@ -78,6 +79,23 @@ struct LegibilityReport {
 };
 
 LegibilityReport checkLegibility(const TextTrace& trace, const LegibilityFrame& frame, const LegibilityRules& rules);
+
+// The letters of one line as drawn: how high (the capitals, in pixels) and how wide (the line's
+// drawn width in pixels for each unit of the width its font gives the text at the font's own size:
+// a line squeezed to half its width has letters half as wide).
+struct LetterSize {
+    WString text;
+    WString font;
+    PixelBox box;
+    float height = 0;
+    float width = 0;
+};
+// The letters of a traced line whose text the font measures 'ownWidth' units wide.
+LetterSize readLetters(const TracedText& line, float ownWidth);
+// Lines of one list should read at one size: a line whose letters are lower or higher, narrower or
+// wider than the median of the lines in its font by more than 'tolerance' (a share: 0.1 is 10 %) is
+// a fault.
+std::vector<LegibilityFault> checkEvenLetters(const std::vector<LetterSize>& lines, double tolerance);
 
 // WCAG relative luminance of an sRGB colour (ARGB; alpha ignored) and the contrast ratio of two.
 double relativeLuminance(uint32_t argb);
