@@ -264,11 +264,11 @@ void QelRuntime::drawDebugOverlay() {
     if (debugLevel & 4) drawDebugGraphs(seen);
 }
 
-void QelRuntime::drawOverlayText(float x, float y, uint32_t color, const WString& text) {
+void QelRuntime::drawOverlayText(float x, float y, uint32_t color, const WString& text, int flags) {
     if (overlayTextHook)
-        overlayTextHook(x, y, 0.0f, color, 0, text);
+        overlayTextHook(x, y, 0.0f, color, flags, text);
     else if (pFontGDI)
-        pFontGDI->drawText(x, y, 0.0f, color, 0, text);
+        pFontGDI->drawText(x, y, 0.0f, color, flags, text);
 }
 
 namespace {
@@ -290,18 +290,22 @@ void drawLineStrip(const std::vector<Vertex>& points) {
 
 void QelRuntime::drawDebugGraphs(const WorldRect& seen) {
     const float x0 = seen.right, y0 = seen.bottom;
+    const float lineHeight = pFontGDI ? static_cast<float>(pFontGDI->pixelHeight) : 0.0f;
     // The ring entry of the frame 'age' frames before the newest.
     auto sample = [this](int ring, int age) {
         const int i = ((frameCount - age) % HISTORY_LENGTH + HISTORY_LENGTH) % HISTORY_LENGTH;
         return frameHistory[ring][i];
     };
+    // Each label wants the top of its text at its point; they are drawn after every graph, over
+    // the lines.
+    std::vector<GraphLabel> labels;
 
     // Frame time in milliseconds against the frame period.
     std::vector<Vertex> points(HISTORY_LENGTH);
     for (int i = 0; i < HISTORY_LENGTH; ++i)
         points[i] = Vertex{x0 - static_cast<float>(i), y0 + static_cast<float>(sample(HISTORY_WORK_MS, i)), 0.0f, 0xFFFF0000u, 0, 0};
     drawLineStrip(points);
-    drawOverlayText(x0, points[0].y, 0xFFFF0000u, format(u"%.0lfms", static_cast<double>(sample(HISTORY_WORK_MS, 0))));
+    labels.push_back({points[0].y, 0xFFFF0000u, format(u"%.0lfms", static_cast<double>(sample(HISTORY_WORK_MS, 0)))});
     const float target = y0 + static_cast<float>(frameTimer.period * 1000.0);
     drawLineStrip({Vertex{x0 - static_cast<float>(HISTORY_LENGTH), target, 0.0f, 0x80FF0000u, 0, 0},
                    Vertex{x0, target, 0.0f, 0x80FF0000u, 0, 0}});
@@ -323,18 +327,37 @@ void QelRuntime::drawDebugGraphs(const WorldRect& seen) {
     double scale = 16.0;
     while (y0 + total * scale > seen.top && scale > 1e-6) scale /= 2.0;
     std::vector<double> stacked(HISTORY_LENGTH, 0.0);
-    const size_t last = std::size(series) - 1;
-    for (size_t n = 0; n <= last; ++n) {
-        const Series& s = series[n];
+    for (const Series& s : series) {
         for (int i = 0; i < HISTORY_LENGTH; ++i) {
             stacked[i] += sample(s.ring, i) * megabyte;
             points[i] = Vertex{x0 - static_cast<float>(i), static_cast<float>(y0 + stacked[i] * scale), 0.0f, s.color, 0, 0};
         }
         drawLineStrip(points);
-        drawOverlayText(x0, points[0].y, s.color, format(u"%s %.1lf", s.name, sample(s.ring, 0) * megabyte));
-        if (n == last) {
-            const float lineHeight = pFontGDI ? static_cast<float>(pFontGDI->pixelHeight) : 0.0f;
-            drawOverlayText(x0, points[0].y + lineHeight, s.color, format(u"%.1lfMB", stacked[0]));
-        }
+        labels.push_back({points[0].y, s.color, format(u"%s %.1lf", s.name, sample(s.ring, 0) * megabyte)});
     }
+    // The stacked total stands on the last series' point, above that series' own label.
+    labels.push_back({points[0].y + lineHeight, series[std::size(series) - 1].color, format(u"%.1lfMB", stacked[0])});
+    drawGraphLabels(seen, x0, labels);
+}
+
+void QelRuntime::drawGraphLabels(const WorldRect& seen, float x, std::vector<GraphLabel> labels) {
+    const float lineHeight = pFontGDI ? static_cast<float>(pFontGDI->pixelHeight) : 0.0f;
+    // One column along the view's right edge, in the order of the points from the top (of two
+    // labels at one height, the one drawn later above): each label at its point unless the one
+    // above it is there, then no higher than the view's upper edge and no lower than keeps it
+    // whole above the lower edge (the letterbox bars lie beyond the edges).
+    std::vector<size_t> order(labels.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = order.size() - 1 - i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return labels[a].top > labels[b].top; });
+    float limit = seen.top;
+    for (size_t i : order) {
+        labels[i].top = std::min(labels[i].top, limit);
+        limit = labels[i].top - lineHeight;
+    }
+    limit = seen.bottom + lineHeight;
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        labels[*it].top = std::max(labels[*it].top, limit);
+        limit = labels[*it].top + lineHeight;
+    }
+    for (const GraphLabel& label : labels) drawOverlayText(x, label.top, label.color, label.text, OVERLAY_ALIGN_RIGHT);
 }

@@ -30,10 +30,23 @@ public:
     // Draws the overlay's lines in white from the top-left corner of the console camera's view
     // downward, one font line apart.
     void drawDebugOverlay();
-    // Text of the overlay in a colour at a world point, depth 0.
-    void drawOverlayText(float x, float y, uint32_t color, const WString& text);
+    // The alignment flag of text that ends at its point.
+    static constexpr int OVERLAY_ALIGN_RIGHT = 0x8;
+    // Text of the overlay in a colour at a world point, depth 0, hanging down from it; with
+    // OVERLAY_ALIGN_RIGHT it ends at the point, otherwise it starts there.
+    void drawOverlayText(float x, float y, uint32_t color, const WString& text, int flags = 0);
     // The frame-time and resident-memory graphs along the bottom right of the view.
     void drawDebugGraphs(const WorldRect& seen);
+    // A label of a graph: where the top of its text should be (the text hangs down from it), its
+    // colour and text.
+    struct GraphLabel {
+        float top;
+        uint32_t color;
+        WString text;
+    };
+    // Draws the graphs' labels ending at x, each as near where it should be as the others and the
+    // view allow: none over another, each whole inside the view.
+    void drawGraphLabels(const WorldRect& seen, float x, std::vector<GraphLabel> labels);
     // The overlay's input lines: pointer, touch and mouse buttons, joysticks and touch points.
     void appendInputLines(std::vector<WString>& lines);
 

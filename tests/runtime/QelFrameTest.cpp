@@ -337,41 +337,77 @@ TEST_F(QelFrameTest, InputLinesShowTheInputState) {
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(wideToUtf8(lines[4 + i]), wideToUtf8(expected[i])) << i;
 }
 
-TEST_F(QelOverlayTest, GraphLabelsSitAtTheNewestSamplesAtTheBottomRight) {
+TEST_F(QelOverlayTest, GraphLabelsEndAtTheNewestSamplesInsideTheView) {
     qel->frameCount = 600;  // the ring has wrapped
     const int newest = 600 % Qel::HISTORY_LENGTH;
-    qel->frameHistory[Qel::HISTORY_WORK_MS][newest] = 17;
-    qel->frameHistory[Qel::HISTORY_TEXTURE_BYTES][newest] = 2 << 20;
-    qel->frameHistory[Qel::HISTORY_IMAGE_BYTES][newest] = 1 << 20;
-    qel->frameHistory[Qel::HISTORY_STREAM_BYTES][newest] = 1 << 19;
-    qel->frameHistory[Qel::HISTORY_SOUND_BYTES][newest] = 1 << 19;
     qel->debugLevel = 4;
-    qelRuntime()->drawDebugOverlay();
     const WorldRect seen = qel->pConsole->pCamera->getVisibleRect(0.0f);
-    ASSERT_GT(seen.top - seen.bottom, 64.0f + 12.0f);
+    ASSERT_EQ(qel->pFontGDI->pixelHeight, 12);
+    const float top = seen.top - seen.bottom;
+    ASSERT_GT(top, 100.0f);
     struct Label {
-        float dy;
+        float dy;  // the top of its text above the view's lower edge; the text hangs down from it
         uint32_t color;
-        const char16_t* text;
+        WString text;
     };
-    // Sixteen units per megabyte while the 4 MB stack fits.
-    const Label expected[] = {{17.0f, 0xFFFF0000u, u"17ms"},     {32.0f, 0x8000FF00u, u"tex 2.0"},  {48.0f, 0x8000FF00u, u"image 1.0"},
-                              {56.0f, 0x8000FF00u, u"stream 0.5"}, {64.0f, 0xFF00FF00u, u"sfx 0.5"}, {76.0f, 0xFF00FF00u, u"4.0MB"}};
-    ASSERT_EQ(overlayDrawn.size(), std::size(expected));
-    for (size_t i = 0; i < overlayDrawn.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(overlayDrawn[i].text, expected[i].text);
-        EXPECT_EQ(overlayDrawn[i].x, seen.right);
-        EXPECT_FLOAT_EQ(overlayDrawn[i].y, seen.bottom + expected[i].dy);
-        EXPECT_EQ(overlayDrawn[i].color, expected[i].color);
+    struct Case {
+        int ms;
+        int tex, image, stream, sfx;  // bytes
+        std::vector<Label> labels;
+    };
+    const int mb = 1 << 20;
+    // Megabytes that stack to four units under the top of the view at sixteen units a megabyte.
+    const int high = int((top - 4.0f) / 16.0f * float(mb));
+    const Case cases[] = {
+        // Each label at its point, sixteen units per megabyte while the 6 MB stack fits; the total
+        // on the line above the last series' label.
+        {17, 3 * mb, mb, mb, mb,
+         {{17, 0xFFFF0000u, u"17ms"}, {48, 0x8000FF00u, u"tex 3.0"}, {64, 0x8000FF00u, u"image 1.0"},
+          {80, 0x8000FF00u, u"stream 1.0"}, {96, 0xFF00FF00u, u"sfx 1.0"}, {108, 0xFF00FF00u, u"6.0MB"}}},
+        // Points closer than a line: the labels below the highest move down until they clear the
+        // one above them.
+        {17, 2 * mb, mb, mb / 2, mb / 2,
+         {{16, 0xFFFF0000u, u"17ms"}, {28, 0x8000FF00u, u"tex 2.0"}, {40, 0x8000FF00u, u"image 1.0"},
+          {52, 0x8000FF00u, u"stream 0.5"}, {64, 0xFF00FF00u, u"sfx 0.5"}, {76, 0xFF00FF00u, u"4.0MB"}}},
+        // A fast frame and no memory: all the points at the lower edge, the labels stand whole above
+        // it, a series drawn later above one drawn earlier.
+        {3, 0, 0, 0, 0,
+         {{60, 0xFFFF0000u, u"3ms"}, {12, 0x8000FF00u, u"tex 0.0"}, {24, 0x8000FF00u, u"image 0.0"},
+          {36, 0x8000FF00u, u"stream 0.0"}, {48, 0xFF00FF00u, u"sfx 0.0"}, {72, 0xFF00FF00u, u"0.0MB"}}},
+        // A stack up to the top: the total moves down to the upper edge, the others under it.
+        {17, high, 0, 0, 0,
+         {{17, 0xFFFF0000u, u"17ms"}, {top - 48.0f, 0x8000FF00u, format(u"tex %.1lf", double(high) / mb)},
+          {top - 36.0f, 0x8000FF00u, u"image 0.0"}, {top - 24.0f, 0x8000FF00u, u"stream 0.0"},
+          {top - 12.0f, 0xFF00FF00u, u"sfx 0.0"}, {top, 0xFF00FF00u, format(u"%.1lfMB", double(high) / mb)}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ms);
+        qel->frameHistory[Qel::HISTORY_WORK_MS][newest] = c.ms;
+        qel->frameHistory[Qel::HISTORY_TEXTURE_BYTES][newest] = c.tex;
+        qel->frameHistory[Qel::HISTORY_IMAGE_BYTES][newest] = c.image;
+        qel->frameHistory[Qel::HISTORY_STREAM_BYTES][newest] = c.stream;
+        qel->frameHistory[Qel::HISTORY_SOUND_BYTES][newest] = c.sfx;
+        overlayDrawn.clear();
+        qelRuntime()->drawDebugOverlay();
+        ASSERT_EQ(overlayDrawn.size(), c.labels.size());
+        for (size_t i = 0; i < overlayDrawn.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(overlayDrawn[i].text, c.labels[i].text);
+            // Each ends at the newest sample, on the view's right edge.
+            EXPECT_EQ(overlayDrawn[i].x, seen.right);
+            EXPECT_EQ(overlayDrawn[i].flags, QelRuntime::OVERLAY_ALIGN_RIGHT);
+            EXPECT_NEAR(overlayDrawn[i].y, seen.bottom + c.labels[i].dy, 0.01f);
+            EXPECT_EQ(overlayDrawn[i].color, c.labels[i].color);
+        }
     }
 
     // A stack taller than the view is scaled by halves until it just fits.
     qel->frameHistory[Qel::HISTORY_TEXTURE_BYTES][newest] = 1000 << 20;
+    qel->frameHistory[Qel::HISTORY_SOUND_BYTES][newest] = 2 << 20;
     overlayDrawn.clear();
     qelRuntime()->drawDebugOverlay();
-    ASSERT_EQ(overlayDrawn.size(), std::size(expected));
-    const float height = overlayDrawn[4].y - seen.bottom;  // the stacked total, 1002 MB
+    ASSERT_EQ(overlayDrawn.size(), 6u);
+    const float height = overlayDrawn[4].y - seen.bottom;  // the sfx label at the stacked total, 1002 MB
     EXPECT_LE(seen.bottom + height, seen.top);
     EXPECT_GT(seen.bottom + 2.0f * height, seen.top);
     EXPECT_EQ(overlayDrawn[5].text, u"1002.0MB");
@@ -456,10 +492,12 @@ TEST_F(QelGraphTest, EveryGraphIsDrawnWithTheIdentityWorldTransformAfterTheRealL
     auto* strips = static_cast<StripRecordingDevice*>(device);
     Qel::overlayTextHook = nullptr;
     engine->debugLevel = 4;
+    // Two frames: the second one's graphs come after the first one's labels.
     engine->drawDebugOverlay();
     EXPECT_GT(strips->otherDraws, 0) << "the labels were drawn";
-    // The frame-time graph, its target line and the four memory series.
-    ASSERT_EQ(strips->stripWorlds.size(), 6u);
+    engine->drawDebugOverlay();
+    // The frame-time graph, its target line and the four memory series, twice.
+    ASSERT_EQ(strips->stripWorlds.size(), 12u);
     for (size_t n = 0; n < strips->stripWorlds.size(); ++n)
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 4; ++c) EXPECT_EQ(strips->stripWorlds[n].m[r][c], r == c ? 1.0f : 0.0f) << n << ": " << r << " " << c;

@@ -4,18 +4,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 
 #include "engine/Logger.h"
 #include "engine/MemoryIniFile.h"
 #include "engine/Qel.h"
 #include "media/Camera.h"
+#include "media/FontGDI.h"
 #include "media/QelGraphics.h"
+#include "runtime/Console.h"
 #include "runtime/QelRuntime.h"
 #include "media/VertexBuffer.h"
 #include "platform/GlDevice.h"
 #include "platform/TestClock.h"
 #include "support/GlTestWindow.h"
+#include "support/LegibilityCheck.h"
 #include "support/RecordingDirect3D.h"
 #include "support/TestFolder.h"
 
@@ -223,6 +228,103 @@ TEST_F(QelGraphicsGlTest, FrameLoopFreezesOnALostDeviceAndComesBackThroughPause)
     device->EndScene();
     EXPECT_EQ(at(readBack(), 400 - 90, 240), 0xFFFF0000u);
     platform::Clock::setCurrent(nullptr);
+}
+
+// The debug graphs' labels in the engine's own overlay font: at a 4:3 and a 5:4 screen (letterbox
+// bars above and below the view), a 16:9 one (the layout stretched) and a wider one (bars left and
+// right), each label's drawn rectangle lies inside the view, ends at the newest point of its graph,
+// keeps clear of the others in the order of their points, and its letters show: with a fast frame
+// and little memory
+// (the labels at the view's lower edge), a stack of memory as high as the view (at its upper
+// edge) and one scaled down to fit it.
+TEST_F(QelGraphicsGlTest, GraphLabelsLieInsideTheViewEachEndingAtItsPoint) {
+    const int screens[][2] = {{1024, 768}, {1280, 1024}, {1920, 1080}, {2560, 1080}};
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(std::to_string(screen[0]) + "x" + std::to_string(screen[1]));
+        goFullScreen(screen[0], screen[1]);
+        // The overlay's font, its letters cached on this device.
+        delete engine->pFontGDI;
+        engine->pFontGDI = new FontGDI(12, Vector3(1.0f, 1.0f, 1.0f), u"Arial");
+        const float lineHeight = 12.0f;
+        const WorldRect seen = engine->pConsole->pCamera->getVisibleRect(0.0f);
+        const auto& v = graphics->viewport;
+        ASSERT_GT(seen.top, seen.bottom);
+        // The view at one unit a pixel.
+        ASSERT_NEAR(seen.right - seen.left, float(v.right - v.left), 0.01f);
+        ASSERT_NEAR(seen.top - seen.bottom, float(v.bottom - v.top), 0.01f);
+        auto pixelY = [&](float y) { return float(v.top) + (seen.top - y); };
+
+        // Frame milliseconds and the series' megabytes: tex, image, stream, sfx.
+        const double high = (seen.top - seen.bottom - 4.0f) / 16.0f;
+        const double cases[][5] = {{2, 0.5, 0, 0, 0.25}, {40, high - 3.5, 0, 1, 2.5}, {25, 900, 40, 3, 7}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c[0]);
+            engine->debugLevel = 4;
+            engine->frameCount = 600;
+            const int newest = 600 % Qel::HISTORY_LENGTH;
+            const int rings[] = {Qel::HISTORY_TEXTURE_BYTES, Qel::HISTORY_IMAGE_BYTES, Qel::HISTORY_STREAM_BYTES,
+                                 Qel::HISTORY_SOUND_BYTES};
+            engine->frameHistory[Qel::HISTORY_WORK_MS][newest] = int(c[0]);
+            double total = 0;
+            for (int s = 0; s < 4; ++s) {
+                engine->frameHistory[rings[s]][newest] = int(c[1 + s] * 1048576.0);
+                total += c[1 + s];
+            }
+            // Sixteen units a megabyte, halved until the stack fits under the top of the view.
+            double scale = 16.0;
+            while (seen.bottom + total * scale > seen.top) scale /= 2.0;
+            // Where each label's point lies above the lower edge, by the start of its text (the
+            // total's a line above the last series' point, where it stands).
+            auto pointOf = [&](const WString& text) -> double {
+                if (text.size() > 2 && text.substr(text.size() - 2) == u"ms") return c[0];
+                if (text.size() > 2 && text.substr(text.size() - 2) == u"MB") return total * scale + lineHeight;
+                double stacked = 0;
+                const char16_t* names[] = {u"tex ", u"image ", u"stream ", u"sfx "};
+                for (int s = 0; s < 4; ++s) {
+                    stacked += c[1 + s];
+                    if (text.rfind(names[s], 0) == 0) return stacked * scale;
+                }
+                ADD_FAILURE() << "an unknown label: " << wideToUtf8(text);
+                return 0;
+            };
+
+            const TracedFrame f = traceFrame(graphics, [&] {
+                device->BeginScene();
+                graphics->resetViewport();
+                device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+                engine->drawDebugOverlay();
+                device->EndScene();
+            });
+            ASSERT_EQ(f.trace.texts.size(), 6u);
+            for (const TracedText& t : f.trace.texts) {
+                SCOPED_TRACE(wideToUtf8(t.text));
+                const PixelBox& b = t.box;
+                EXPECT_GE(b.left, float(v.left) - 0.5f);
+                EXPECT_LE(b.right, float(v.right) + 0.5f);
+                EXPECT_GE(b.top, float(v.top) - 0.5f);
+                EXPECT_LE(b.bottom, float(v.bottom) + 0.5f);
+                // It ends at its point: the newest sample, at the view's right edge.
+                EXPECT_NEAR(b.right, float(v.right), 1.0f);
+                // Beside the other labels, in the order of their points from the top (the total
+                // stands above the last series' label): none hides another.
+                const float y = pixelY(seen.bottom + float(pointOf(t.text)));
+                for (const TracedText& o : f.trace.texts) {
+                    if (&o == &t) continue;
+                    EXPECT_TRUE(o.box.bottom <= b.top + 0.5f || o.box.top >= b.bottom - 0.5f) << wideToUtf8(o.text);
+                    const float oy = pixelY(seen.bottom + float(pointOf(o.text)));
+                    if (oy < y - 0.5f) EXPECT_LT(o.box.top, b.top) << wideToUtf8(o.text);
+                }
+                // Its letters show.
+                int ink = 0;
+                for (int py = std::max(0, int(b.top)); py < std::min(f.height, int(b.bottom)); ++py)
+                    for (int px = std::max(0, int(b.left)); px < std::min(f.width, int(b.right)); ++px) {
+                        const size_t i = size_t(py) * size_t(f.width) + size_t(px);
+                        if ((f.shown[i] & 0xFFFFFF) != (f.behind[i] & 0xFFFFFF)) ++ink;
+                    }
+                EXPECT_GE(ink, 20);
+            }
+        }
+    }
 }
 
 }  // namespace
