@@ -27,15 +27,17 @@ int openLockFile(const std::string& path) {
 InstanceLock::~InstanceLock() { release(); }
 
 bool InstanceLock::acquire(const std::string& lockFilePath, const std::string& socketName) {
-    if (fd >= 0) return true;
+    if (fd >= 0) {
+        if (lockFilePath == heldPath && socketName == heldSocketName) return true;
+        release();
+    }
     const int file = lockFilePath.empty() ? -1 : openLockFile(lockFilePath);
     if (file >= 0) {
         int result;
         while ((result = flock(file, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
         }
         if (result == 0) {
-            fd = file;
-            how = "file";
+            hold(file, "file", lockFilePath, socketName);
             return true;
         }
         const int error = errno;
@@ -53,8 +55,7 @@ bool InstanceLock::acquire(const std::string& lockFilePath, const std::string& s
     std::memcpy(address.sun_path + 1, socketName.data(), length);
     const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length);
     if (bind(sock, reinterpret_cast<const sockaddr*>(&address), size) == 0) {
-        fd = sock;
-        how = "socket";
+        hold(sock, "socket", lockFilePath, socketName);
         return true;
     }
     const int error = errno;
@@ -67,6 +68,15 @@ void InstanceLock::release() {
     close(fd);
     fd = -1;
     how.clear();
+    heldPath.clear();
+    heldSocketName.clear();
+}
+
+void InstanceLock::hold(int descriptor, const char* method, const std::string& lockFilePath, const std::string& socketName) {
+    fd = descriptor;
+    how = method;
+    heldPath = lockFilePath;
+    heldSocketName = socketName;
 }
 
 std::string InstanceLock::socketNameFor(const std::string& product) { return product + "." + std::to_string(getuid()); }

@@ -20,7 +20,8 @@ public:
 
     // Tries to take the lock; true when this object now holds it (or already held it), false when
     // another holder has it. 'socketName' names the abstract socket used when the file cannot be
-    // opened.
+    // opened. An object holds one lock at a time: asked for another (another user's folder), it
+    // lets go of the one it holds and tries the one asked for.
     bool acquire(const std::string& lockFilePath, const std::string& socketName);
     void release();
     bool isHeld() const { return fd >= 0; }
@@ -31,8 +32,12 @@ public:
     static std::string socketNameFor(const std::string& product);
 
 private:
+    void hold(int descriptor, const char* method, const std::string& lockFilePath, const std::string& socketName);
+
     int fd = -1;
     std::string how;
+    // What the lock held was asked for by.
+    std::string heldPath, heldSocketName;
 };
 
 }  // namespace platform

@@ -99,6 +99,34 @@ TEST(InstanceLockTest, WithoutALockFileTheSocketDecidesTheSameWay) {
     EXPECT_TRUE(second.acquire(noFile, socketName("fallback")));
 }
 
+// A holder asked for another lock (its user's folder has changed, as it does for each test in a
+// test program) holds that one from then on, and no longer the one it held.
+TEST(InstanceLockTest, AskedForAnotherLockTheHolderTakesItAndLetsGoOfTheOld) {
+    TestFolder ann("vesk-lock-ann"), bo("vesk-lock-bo");
+    struct Lock {
+        std::string file, socket;
+    };
+    struct Case {
+        const char* what;
+        Lock before, after;
+    } cases[] = {
+        {"another folder", {ann.file("game.lock"), socketName("same")}, {bo.file("game.lock"), socketName("same")}},
+        {"another socket, no lock file", {"/nonexistent-vesk-folder/game.lock", socketName("ann")},
+         {"/nonexistent-vesk-folder/game.lock", socketName("bo")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InstanceLock holder, other;
+        ASSERT_TRUE(holder.acquire(c.before.file, c.before.socket));
+        EXPECT_TRUE(holder.acquire(c.after.file, c.after.socket));
+        EXPECT_FALSE(other.acquire(c.after.file, c.after.socket)) << "the lock asked for is held";
+        EXPECT_TRUE(other.acquire(c.before.file, c.before.socket)) << "the old lock is free";
+        other.release();
+        EXPECT_TRUE(holder.acquire(c.after.file, c.after.socket)) << "asking again changes nothing";
+        EXPECT_FALSE(other.acquire(c.after.file, c.after.socket));
+    }
+}
+
 TEST(InstanceLockTest, SocketNameIsTheProductAndTheUser) {
     EXPECT_EQ(InstanceLock::socketNameFor("VeskDiruzuri"), "VeskDiruzuri." + std::to_string(getuid()));
 }

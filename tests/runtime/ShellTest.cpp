@@ -14,6 +14,8 @@
 #include "platform/InstanceLock.h"
 #include "platform/Window.h"
 #include "runtime/QelRuntime.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TestFolder.h"
 
 namespace {
 
@@ -209,6 +211,23 @@ TEST(ShellInstanceTest, TheFirstCheckTakesTheUsersLockAndHoldsIt) {
     EXPECT_FALSE(isAnotherInstanceRunning()) << "asking again changes nothing";
     platform::InstanceLock other;
     EXPECT_FALSE(other.acquire(lockPath, platform::InstanceLock::socketNameFor("VeskDiruzuri-test")));
+}
+
+// The lock is the user's: where the user's folder is another (each test of a test program has a
+// folder of its own), the check takes the lock there and lets go of the one taken before.
+TEST(ShellInstanceTest, ACheckInAnotherUsersFolderTakesTheLockThere) {
+    const std::string firstLock = wideToUtf8(getInstanceLockPath());
+    ASSERT_FALSE(isAnotherInstanceRunning());
+    TestFolder otherUser("vesk-other-user");
+    ScopedEnvironment environment;
+    environment.set("VESK_DATA_HOME", otherUser.path);
+    const std::string otherLock = wideToUtf8(getInstanceLockPath());
+    ASSERT_NE(otherLock, firstLock);
+    EXPECT_FALSE(isAnotherInstanceRunning());
+    EXPECT_TRUE(std::filesystem::is_regular_file(otherLock));
+    platform::InstanceLock other;
+    EXPECT_FALSE(other.acquire(otherLock, platform::InstanceLock::socketNameFor("VeskDiruzuri-test"))) << "the check holds it";
+    EXPECT_TRUE(other.acquire(firstLock, platform::InstanceLock::socketNameFor("VeskDiruzuri-test"))) << "the first lock is let go";
 }
 
 }  // namespace
