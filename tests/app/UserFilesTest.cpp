@@ -7,6 +7,12 @@
 // until the process ends.
 // The child checks what only it can see and exits with the number of failed checks; what it wrote
 // to standard error is written again at its end for the parent's pattern.
+// A fork shares its parent's connection to the X server, which SDL keeps open for the rest of the
+// process once a test has drawn with OpenGL: the child's engine asks SDL for the desktop's work
+// area over it, and the requests the child sends there are ones its parent's X library never
+// counted, so the next reply the parent or a later child gets carries a number it never asked for
+// and the library drops the connection ("X connection to :N broken"). Each of these tests forks
+// from a process of its own, where no earlier test opened a display.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -29,6 +35,7 @@
 #include "platform/FileSystem.h"
 #include "support/ChildChecks.h"
 #include "support/FolderTrouble.h"
+#include "support/FreshProcess.h"
 #include "support/TestFolder.h"
 
 namespace {
@@ -92,6 +99,7 @@ void unreadableFilesScenario() {
 }
 
 TEST(UserFilesDeathTest, AnUnreadableFileIsNeverOverwritten) {
+    if (ranInAFreshProcess()) return;  // its children are forks (see above)
     GTEST_FLAG_SET(death_test_style, "fast");  // the child goes on from here, with the files made above
     std::filesystem::remove_all(userFolder());
     EXPECT_EXIT(unreadableFilesScenario(), testing::ExitedWithCode(0),
@@ -115,6 +123,7 @@ void readErrorScenario() {
 }
 
 TEST(UserFilesDeathTest, AReadErrorIsLoggedAndTheFileKept) {
+    if (ranInAFreshProcess()) return;  // its children are forks (see above)
     GTEST_FLAG_SET(death_test_style, "fast");  // the child goes on from here, with the files made above
     std::filesystem::remove_all(userFolder());
     writePlayersFiles();
@@ -146,6 +155,7 @@ void pipeOrFolderScenario() {
 }
 
 TEST(UserFilesDeathTest, APipeOrFolderInPlaceOfAFileNeitherHangsNorIsReplaced) {
+    if (ranInAFreshProcess()) return;  // its children are forks (see above)
     GTEST_FLAG_SET(death_test_style, "fast");  // the child goes on from here, with the files made above
     std::filesystem::remove_all(userFolder());
     ASSERT_EQ(mkfifo(proPath().c_str(), 0644), 0);
@@ -184,6 +194,7 @@ void troubledFolderScenario(FolderTrouble trouble) {
 }
 
 TEST(UserFilesDeathTest, AReadOnlyOrFullFolderKeepsTheOldFilesAndSaysSo) {
+    if (ranInAFreshProcess()) return;  // its children are forks (see above)
     GTEST_FLAG_SET(death_test_style, "fast");  // the child goes on from here, with the files made above
     struct Case {
         FolderTrouble trouble;
