@@ -1,6 +1,8 @@
 #pragma once
 // The system mouse cursor over the game window: shown or hidden (a plain switch, not a counter)
-// and placed in window client pixels.
+// and placed in window client pixels; and where the window system says the mouse is.
+
+struct SDL_Window;
 
 namespace platform {
 
@@ -9,5 +11,14 @@ bool isCursorVisible();
 // Moves the cursor to a client point of the window that has mouse or keyboard focus; nothing
 // when there is no such window.
 void warpCursor(int x, int y);
+
+// Where the mouse is now, asked of the window system (no event needed, and the cursor is not
+// moved), in client pixels of the window: true when it is over the window's client area while the
+// window is shown; false when it is elsewhere, the window is hidden or minimised, or there is no
+// window.
+bool getMouseInWindow(SDL_Window* window, int& x, int& y);
+// Tests: -1 asks the window system; 0 answers "not over the window"; 1 answers "over the window,
+// at x, y" for every window.
+void setMouseInWindowOverride(int state, int x = 0, int y = 0);
 
 }  // namespace platform
