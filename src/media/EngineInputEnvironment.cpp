@@ -3,6 +3,7 @@
 #include "engine/Qel.h"
 #include "engine/TimeKeeper.h"
 #include "media/QelGraphics.h"
+#include "platform/Cursor.h"
 #include "platform/WindowPlacement.h"
 
 int EngineInputEnvironment::getFrameCount() { return qel ? qel->frameCount : frameCount; }
@@ -32,6 +33,10 @@ void EngineInputEnvironment::getViewport(float& left, float& top, float& right, 
     int clientWidth = g->backBufferWidth, clientHeight = g->backBufferHeight;
     platform::getClientSize(g->hWindow, clientWidth, clientHeight);
     viewportInClient(g->viewport, g->backBufferWidth, g->backBufferHeight, clientWidth, clientHeight, left, top, right, bottom);
+}
+
+bool EngineInputEnvironment::getMouseInWindow(int& x, int& y) {
+    return platform::getMouseInWindow(qel ? qel->hWindowHandle : nullptr, x, y);
 }
 
 void EngineInputEnvironment::viewportInClient(const QelGraphics::ViewportRect& v, int backBufferWidth, int backBufferHeight,

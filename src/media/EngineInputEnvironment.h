@@ -1,6 +1,7 @@
 #pragma once
 // What the input service reads from the running engine: its frame count, clock, debug lock and
-// settings (and, once graphics exist, the layout and viewport of the device).
+// settings (and, once graphics exist, the layout and viewport of the device); the mouse over its
+// window.
 
 #include "media/InputEnvironment.h"
 #include "media/QelGraphics.h"
@@ -18,6 +19,7 @@ public:
     // into the window's current client area, proportions kept, centred; so the pointer follows the
     // window's size whatever size it was placed with.
     void getViewport(float& left, float& top, float& right, float& bottom) override;
+    bool getMouseInWindow(int& x, int& y) override;
 
     // The viewport (back-buffer pixels) in client pixels of a window of the client size that shows
     // a back buffer of the given size as the presentation does.

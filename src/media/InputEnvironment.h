@@ -1,8 +1,8 @@
 #pragma once
 // What the input service reads from the rest of the engine: the frame number, the engine clock,
 // the debug lock, the settings, the layout size and the viewport rectangle of the graphics device,
-// and the system cursor. The plain fields answer by default (an 800x480 layout shown in an 800x480
-// viewport); the engine supplies a subclass that reads its own members.
+// and the system cursor and mouse. The plain fields answer by default (an 800x480 layout shown in
+// an 800x480 viewport); the engine supplies a subclass that reads its own members.
 
 #include "engine/MathUtil.h"
 
@@ -30,6 +30,9 @@ public:
     }
     virtual void showCursor(bool visible);
     virtual void setCursorPos(int x, int y);
+    // Where the window system says the mouse is, in window client pixels; false when it is not
+    // over the window. Nothing is moved.
+    virtual bool getMouseInWindow(int& x, int& y);
 
     int frameCount = 0;
     double time = 0.0;

@@ -412,10 +412,26 @@ void QelInput::takeMouseAt(int x, int y) {
     // cursor, which the player has just moved there, is left under the player's hand. Moving it
     // to the pointer kept from touch mode (a menu's parking place) would throw it across the
     // screen, and the press that made the change would land there.
-    const Vector3 p = windowToLayout(Vector3(float(x), float(y), 0.0f));
+    placePointerAtMouse();
+    changeInputMode(INPUTMODE_MOUSE, false);
+}
+
+void QelInput::placePointerAtMouse() {
+    const Vector3 p = windowToLayout(Vector3(float(mouseX), float(mouseY), 0.0f));
     pointer = Vector3(p.x, p.y, float(mouseWheel));
     pointerDelta = Vector3();
+}
+
+bool QelInput::takeSystemMouse() {
+    // No message tells of a mouse that rests while the engine is built or the window is placed
+    // under it; until it moves, the pointer would stay hidden (touch mode) or at a place of the
+    // window as it was, with the system cursor hidden.
+    int x = 0, y = 0;
+    if (!env->getMouseInWindow(x, y)) return false;
+    onMouseMove(x, y);
+    placePointerAtMouse();
     changeInputMode(INPUTMODE_MOUSE, false);
+    return true;
 }
 
 void QelInput::onWindowMouseDown(int x, int y, int button) {

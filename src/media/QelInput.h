@@ -92,6 +92,10 @@ public:
     void onWindowTouchMove(int id, int x, int y);
     void onWindowTouchUp(int id, int x, int y);
     void onWindowChar(char16_t c) { typedChar = c; }
+    // For a screen that comes up without a mouse message (the engine built, the window placed
+    // anew): when the window system says the mouse is over the window, the pointer goes where it
+    // is, in mouse mode, and true; the system cursor is not moved. Otherwise nothing changes.
+    bool takeSystemMouse();
 
     // Window client pixels to layout pixels (x from the left, y from the bottom, clamped to the
     // viewport), and back.
@@ -139,6 +143,8 @@ private:
     void changeInputMode(int mode, bool bReapplyPointer);
     // The mouse is at this window point; mouse mode, when it was not on, starts with the pointer there.
     void takeMouseAt(int x, int y);
+    // The pointer at the mouse's last place, without a movement.
+    void placePointerAtMouse();
     void moveTouch(TouchPoint* touch, int x, int y);
     void releaseTouch(TouchPoint* touch, int x, int y);
     TouchPoint* appendTouch(int tag, int x, int y, bool fromMouse);

@@ -462,3 +462,66 @@ TEST_F(QelInputTest, MouseThatStartsMouseModeKeepsItsPlaceAndTheCursor) {
         EXPECT_TRUE(recorder.positions.empty());
     }
 }
+
+namespace {
+// The window system's answer to where the mouse is, beside the cursor moves.
+struct RestingMouse : CursorRecorder {
+    bool getMouseInWindow(int& x, int& y) override {
+        if (!bOver) return false;
+        x = mouseX;
+        y = mouseY;
+        return true;
+    }
+    bool bOver = false;
+    int mouseX = 0, mouseY = 0;
+};
+}  // namespace
+
+// A screen comes up with the mouse resting over the window and no message of it (the engine just
+// built in touch mode with its pointer parked, or the window placed anew under the mouse after a
+// message from before): the pointer goes where the system says the mouse is, in mouse mode, and
+// the system cursor is not moved. With the mouse elsewhere nothing changes.
+TEST_F(QelInputTest, TheSystemsMouseOverTheWindowPlacesThePointerWithoutMovingTheCursor) {
+    const struct {
+        const char* how;
+        bool bMouseMode;  // a mouse message came before, at 700,400
+        bool bOver;
+        int mode;  // afterwards
+    } cases[] = {
+        {"touch mode, mouse over the window", false, true, INPUTMODE_MOUSE},
+        {"mouse mode, window placed anew under the mouse", true, true, INPUTMODE_MOUSE},
+        {"touch mode, mouse elsewhere", false, false, INPUTMODE_TOUCH},
+        {"mouse mode, mouse elsewhere", true, false, INPUTMODE_MOUSE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        RestingMouse system;
+        system.viewportTop = 60;  // letterboxed: bands of 60 pixels above and below
+        system.viewportBottom = 420;
+        QelInput mouse(&system);
+        mouse.centerPointer();
+        mouse.setPointerPosition(400, 480, 0);  // parked at the top centre, in touch mode
+        if (c.bMouseMode) {
+            mouse.onWindowMouseMove(700, 400);
+            mouse.poll();
+        }
+        system.positions.clear();
+        system.bOver = c.bOver;
+        system.mouseX = 200;
+        system.mouseY = 330;
+        // Over the window: the mouse's place in the layout; elsewhere: where the pointer was.
+        const Vector3 expected = c.bOver ? Vector3(200, 120, 0) : mouse.pointer;
+
+        EXPECT_EQ(mouse.takeSystemMouse(), c.bOver);
+        EXPECT_EQ(mouse.inputMode, c.mode);
+        EXPECT_EQ(mouse.pointer, expected);
+        for (int frame = 1; frame <= 2; ++frame) {
+            system.frameCount = frame;
+            mouse.poll();
+            EXPECT_EQ(mouse.pointer, expected) << "frame " << frame;
+            EXPECT_EQ(mouse.pointerDelta, Vector3()) << "frame " << frame;
+        }
+        EXPECT_TRUE(system.positions.empty()) << "the cursor was moved to " << system.positions[0].first << ","
+                                              << system.positions[0].second;
+    }
+}
