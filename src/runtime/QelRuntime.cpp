@@ -37,7 +37,11 @@ void startRuntime(Qel& e) { e.pConsole = new Console(); }
 }  // namespace
 
 QelRuntime::QelRuntime(void* hAppInstance, SDL_Window* hWindowHandle)
-    : QelMedia(hAppInstance, hWindowHandle, runtimeServices()) {}
+    : QelMedia(hAppInstance, hWindowHandle, runtimeServices()) {
+    // The input starts in touch mode with the pointer hidden; a player whose mouse rests over the
+    // window (as after a restart for a change of language) sees the pointer where the mouse is.
+    if (pQelInput) pQelInput->takeSystemMouse();
+}
 
 Qel::Services QelRuntime::runtimeServices() {
     Services s = mediaServices();
@@ -97,6 +101,9 @@ void QelRuntime::frame(Context* root) {
             const int32_t hr = testCooperativeLevel();
             if (hr == D3D_OK || hr == D3DERR_DEVICENOTRESET) {
                 if (restorePresentation()) {
+                    // The window may stand elsewhere now, or be of another size, under a mouse
+                    // that has not moved: the mouse's pointer is placed where the mouse now is.
+                    if (pQelInput && pQelInput->inputMode == INPUTMODE_MOUSE) pQelInput->takeSystemMouse();
                     changeQELmode(MODE_PAUSED);
                 } else {
                     qelLog(fn, u"restorePresentation() failed. Aborting...");

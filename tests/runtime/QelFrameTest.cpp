@@ -15,6 +15,7 @@
 #include "support/RecordingDirect3D.h"
 #include "media/MemoryImageFile.h"
 #include "media/Texture.h"
+#include "platform/Cursor.h"
 
 namespace {
 
@@ -162,6 +163,45 @@ TEST_F(QelFrameTest, FreezeRequestFreezesAfterTheFrameWhetherRunningOrPaused) {
         EXPECT_EQ(qel->qelMode, Qel::MODE_FROZEN) << mode;
         EXPECT_FALSE(qel->bFreezeRequested) << mode;
     }
+}
+
+// The display mode changes (the window placed anew, of another size) under a mouse that rests, so
+// no message of the mouse comes. With the mouse's pointer shown, it goes where the mouse now is in
+// the window once the presentation is back (it stayed at the mouse's place in the window as it
+// was, below the window's new edge, unseen); in touch mode, or with the mouse outside the window,
+// nothing changes.
+TEST_F(QelFrameTest, AfterAChangeOfDisplayModeTheMousesPointerIsWhereTheMouseRests) {
+    const struct {
+        const char* how;
+        bool bMouseMode;
+        bool bOver;
+        bool bFollows;
+    } cases[] = {
+        {"mouse mode, mouse over the window", true, true, true},
+        {"mouse mode, mouse outside the window", true, false, false},
+        {"touch mode, mouse over the window", false, true, false},
+    };
+    QelInput* input = qel->pQelInput;
+    const Vector3 rests = input->windowToLayout(Vector3(300, 200, 0));
+    ASSERT_NE(rests, input->windowToLayout(Vector3(100, 100, 0)));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        platform::setMouseInWindowOverride(-1);
+        input->onWindowMouseMove(100, 100);  // the last message of the mouse, before the change
+        if (!c.bMouseMode) input->setInputMode(INPUTMODE_TOUCH);
+        qelRuntime()->frame(nullptr);
+        const Vector3 before = input->pointer;
+        platform::setMouseInWindowOverride(c.bOver ? 1 : 0, 300, 200);
+        qel->bFreezeRequested = true;
+        qelRuntime()->frame(nullptr);
+        ASSERT_EQ(qel->qelMode, Qel::MODE_FROZEN);
+        for (int i = 0; i < 3 && qel->qelMode != Qel::MODE_OK; ++i) qelRuntime()->frame(nullptr);
+        ASSERT_EQ(qel->qelMode, Qel::MODE_OK);
+        qelRuntime()->frame(nullptr);
+        EXPECT_EQ(input->inputMode, c.bMouseMode ? INPUTMODE_MOUSE : INPUTMODE_TOUCH);
+        EXPECT_EQ(input->pointer, c.bFollows ? rests : before);
+    }
+    platform::setMouseInWindowOverride(-1);
 }
 
 TEST_F(QelFrameTest, FramesArePacedByTheFrameTimer) {

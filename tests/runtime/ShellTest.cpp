@@ -11,6 +11,7 @@
 #include "media/Context.h"
 #include "engine/Utilities.h"
 #include "media/QelInput.h"
+#include "platform/Cursor.h"
 #include "platform/InstanceLock.h"
 #include "platform/Window.h"
 #include "runtime/QelRuntime.h"
@@ -64,6 +65,7 @@ protected:
         deleteQEL();
         shellApplication = ShellApplication{};
         platform::setForegroundOverride(-1);
+        platform::setMouseInWindowOverride(-1);
         bRestartQEL = false;
         EngineTestOn<QelRuntime>::TearDown();
     }
@@ -104,6 +106,31 @@ TEST_F(ShellTest, RestartRebuildsEngineAndGameInTheSameProcess) {
     EXPECT_EQ(FakeGame::created, 2);
     // The new engine writes its log afresh.
     EXPECT_EQ(logText().find("Rendered 1001 frames"), std::string::npos);
+}
+
+// The engine is built, at the start or after a restart, while the mouse rests over the window:
+// no message of the mouse comes. The input starts in mouse mode with the pointer where the mouse
+// is (it started in touch mode, the pointer hidden until the mouse moved); with the mouse outside
+// the window it starts in touch mode with the pointer centred.
+TEST_F(ShellTest, AnEngineBuiltUnderARestingMouseStartsWithThePointerWhereTheMouseIs) {
+    platform::setForegroundOverride(1);
+    for (bool bOver : {true, false, true}) {
+        SCOPED_TRACE(bOver ? "mouse over the window" : "mouse outside the window");
+        platform::setMouseInWindowOverride(bOver ? 1 : 0, 200, 120);
+        EXPECT_TRUE(idleTick());
+        ASSERT_NE(qel, nullptr);
+        QelInput* input = qel->pQelInput;
+        if (bOver) {
+            EXPECT_EQ(input->inputMode, INPUTMODE_MOUSE);
+            EXPECT_EQ(input->pointer, input->windowToLayout(Vector3(200, 120, 0)));
+        } else {
+            EXPECT_EQ(input->inputMode, INPUTMODE_TOUCH);
+            EXPECT_EQ(input->pointer, Vector3(400, 240, 0));  // the middle of the 800 by 480 layout
+        }
+        bRestartQEL = true;
+        EXPECT_TRUE(idleTick());
+        EXPECT_EQ(qel, nullptr);
+    }
 }
 
 TEST_F(ShellTest, QuitFlagOfTheRootAsksForTheWindowToClose) {
