@@ -36,12 +36,14 @@ ContextLanguageSelect::ContextLanguageSelect() {
     }
     const float w = float(qel && qel->pQelGraphics ? qel->pQelGraphics->layoutWidth : 800);
     const float h = float(qel && qel->pQelGraphics ? qel->pQelGraphics->layoutHeight : 480);
-    if (qel && qel->pQelInput) {
-        // The pointer waits in a corner, away from the flags. The mouse is read again every frame
-        // from its last known place in the window, so that place is moved to the corner too
-        // (the system cursor itself stays where it is): the pointer then stays parked until the
-        // player moves the mouse or presses it where it rests.
-        QelInput* input = qel->pQelInput;
+    QelInput* input = qel ? qel->pQelInput : nullptr;
+    // The mouse's pointer over the window stays where the mouse rests: a press there chooses what
+    // the player sees under it.
+    if (input && !(input->inputMode == INPUTMODE_MOUSE && input->takeSystemMouse())) {
+        // Otherwise the pointer waits in a corner, away from the flags. The mouse is read again
+        // every frame from its last known place in the window, so that place is moved to the
+        // corner too (the system cursor itself stays where it is): the pointer then stays parked
+        // until the player moves the mouse or presses it where it rests.
         input->pointer = worldToPointer(this, Vector3(0.4f * w, -0.4f * h, 0.0f));
         const Vector3 window = input->layoutToWindow(input->pointer);
         input->mouseX = int(std::lround(window.x));

@@ -18,6 +18,7 @@
 #include "MenuApplication.h"
 #include "engine/Qel.h"
 #include "media/EngineInputEnvironment.h"
+#include "platform/Cursor.h"
 #include "platform/InputFocus.h"
 #include "platform/KeyCodeTable.h"
 #include "platform/KeyboardDevice.h"
@@ -25,6 +26,7 @@
 #include "platform/Window.h"
 #include "runtime/Shell.h"
 #include "ui/ContextManager.h"
+#include "ui/PointerSprite.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TestFolder.h"
 
@@ -242,6 +244,7 @@ struct LanguageRestartTest : testing::Test {
     }
     void TearDown() override {
         deleteQEL();
+        platform::setMouseInWindowOverride(-1);
         shellApplication = ShellApplication{};
         bRestartQEL = false;
         // The tests after this one in the process start with the pointer's navigation and without
@@ -351,4 +354,48 @@ TEST_F(LanguageRestartTest, OnePressOnAFlagAfterARestartChoosesItAndTheCursorSta
         EXPECT_EQ(input->mouseX, x);
         EXPECT_EQ(input->mouseY, y);
     }
+}
+
+// The player changes the language with the mouse and leaves it resting over the window, here over
+// the German flag of the language screen to come, while the engine is rebuilt: no message of the
+// mouse arrives. The pointer is drawn where the mouse rests from the screen's first frame on (the
+// engine used to start in touch mode, its pointer hidden until the mouse moved), the system cursor
+// stays where it is, and a click there chooses the flag under it.
+TEST_F(LanguageRestartTest, ThePointerIsDrawnWhereTheMouseRestsAfterARestartAndAClickThereActs) {
+    ContextMenu::menuNavigationMode = ContextMenu::NAV_POINTER;
+    idleTick();
+    ASSERT_NE(application, nullptr);
+    // Where the German flag lies in the window (the rebuilt engine places the window alike).
+    Context* first = application->pContextManager->getTopContext();
+    const Vector3 flag = qel->pQelInput->layoutToWindow(ContextMenu::worldToPointer(first, Vector3(-50.0f, 0.0f, 0.0f)));
+    const int x = int(flag.x), y = int(flag.y);
+    platform::setMouseInWindowOverride(1, x, y);
+
+    bRestartQEL = true;
+    idleTick();
+    ASSERT_EQ(qel, nullptr);
+    idleTick();
+    ASSERT_NE(qel, nullptr);
+    environment.cursorMoves = 0;
+    qel->defaultLanguage = -1;
+    QelInput* input = qel->pQelInput;
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame << " of the new engine");
+        idleTick();
+        EXPECT_EQ(input->inputMode, INPUTMODE_MOUSE);
+        const Vector3 world = pointerOnScreen();
+        EXPECT_NEAR(world.x, -50.0f, 1.0f);
+        EXPECT_NEAR(world.y, 0.0f, 1.0f);
+        const PointerSprite* sprite = application->pContextManager->pPointerSprite;
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_FALSE(sprite->bHidden) << "no pointer is drawn";
+        EXPECT_NEAR(sprite->position.x, -50.0f, 1.0f);
+        EXPECT_NEAR(sprite->position.y, 0.0f, 1.0f);
+    }
+    input->onWindowMouseDown(x, y, 0);
+    idleTick();
+    input->onWindowMouseUp(x, y, 0);
+    idleTick();
+    EXPECT_EQ(qel->defaultLanguage, 2) << "the click did not choose the German flag";
+    EXPECT_EQ(environment.cursorMoves, 0) << "the system cursor was moved";
 }
