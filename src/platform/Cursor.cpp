@@ -10,6 +10,20 @@ namespace {
 bool cursorVisible = true;
 int mouseOverride = -1;
 int mouseOverrideX = 0, mouseOverrideY = 0;
+// The last place getMouseInWindow found the mouse at, and SDL's place for it then, while no
+// motion has been seen since.
+bool placeStands = false;
+int placeX = 0, placeY = 0;
+int sdlPlaceX = 0, sdlPlaceY = 0;
+
+bool remember(bool over, int x, int y) {
+    placeStands = over;
+    placeX = x;
+    placeY = y;
+    SDL_GetMouseState(&sdlPlaceX, &sdlPlaceY);
+    return over;
+}
+
 // The mouse relative to the window's client origin, as the window system has it now.
 bool queryMouse(SDL_Window* window, int& x, int& y) {
     SDL_SysWMinfo info;
@@ -52,24 +66,35 @@ void warpCursor(int x, int y) {
 
 bool getMouseInWindow(SDL_Window* window, int& x, int& y) {
     if (mouseOverride >= 0) {
-        if (mouseOverride == 0) return false;
+        if (mouseOverride == 0) return remember(false, 0, 0);
         x = mouseOverrideX;
         y = mouseOverrideY;
-        return true;
+        return remember(true, x, y);
     }
-    if (!window || !SDL_WasInit(SDL_INIT_VIDEO)) return false;
+    if (!window || !SDL_WasInit(SDL_INIT_VIDEO)) return remember(false, 0, 0);
     const Uint32 flags = SDL_GetWindowFlags(window);
-    if (!(flags & SDL_WINDOW_SHOWN) || (flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED))) return false;
+    if (!(flags & SDL_WINDOW_SHOWN) || (flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED))) return remember(false, 0, 0);
     int width = 0, height = 0, mouseX = 0, mouseY = 0;
     SDL_GetWindowSize(window, &width, &height);
     if (!queryMouse(window, mouseX, mouseY) || mouseX < 0 || mouseY < 0 || mouseX >= width || mouseY >= height)
-        return false;
+        return remember(false, 0, 0);
     x = mouseX;
     y = mouseY;
-    return true;
+    return remember(true, x, y);
+}
+
+bool correctMouseEventPlace(bool bMotion, int& x, int& y) {
+    if (placeStands && x == sdlPlaceX && y == sdlPlaceY) {
+        x = placeX;
+        y = placeY;
+        return true;
+    }
+    if (bMotion) placeStands = false;
+    return false;
 }
 
 void setMouseInWindowOverride(int state, int x, int y) {
+    placeStands = false;
     mouseOverride = state;
     mouseOverrideX = x;
     mouseOverrideY = y;

@@ -1,6 +1,7 @@
 #include "platform/Window.h"
 
 #include "platform/Clock.h"
+#include "platform/Cursor.h"
 #include "platform/GlDevice.h"
 #include "platform/WindowInputEvents.h"
 
@@ -233,14 +234,22 @@ std::vector<WindowMessage> translateEvent(const SDL_Event& event, int clientWidt
             if (isTouchMadeMouseEvent(event)) break;  // made from touch: the touch events carry it
             const int b = buttonIndex(event.button.button);
             if (b < 0) break;
-            out.push_back(mouse(event.type == SDL_MOUSEBUTTONDOWN ? WindowMessage::MOUSE_DOWN : WindowMessage::MOUSE_UP,
-                                event.button.x, event.button.y, b));
+            // SDL's place is that of the mouse's last motion, wrong after the window was placed
+            // anew under a resting mouse: the window system's word stands for it.
+            int x = event.button.x, y = event.button.y;
+            correctMouseEventPlace(false, x, y);
+            out.push_back(mouse(event.type == SDL_MOUSEBUTTONDOWN ? WindowMessage::MOUSE_DOWN : WindowMessage::MOUSE_UP, x, y, b));
             break;
         }
-        case SDL_MOUSEMOTION:
+        case SDL_MOUSEMOTION: {
+            // SDL makes up a motion at its kept place when a press brings the mouse back into the
+            // window; a motion elsewhere is the mouse's own (also one made from touch).
+            int x = event.motion.x, y = event.motion.y;
+            correctMouseEventPlace(true, x, y);
             if (isTouchMadeMouseEvent(event)) break;
-            out.push_back(mouse(WindowMessage::MOUSE_MOVE, event.motion.x, event.motion.y));
+            out.push_back(mouse(WindowMessage::MOUSE_MOVE, x, y));
             break;
+        }
         case SDL_MOUSEWHEEL: {
             if (isTouchMadeMouseEvent(event) || event.wheel.y == 0) break;
             WindowMessage m;

@@ -50,7 +50,9 @@ bool pollMessages(std::vector<WindowMessage>& out);
 // window system, or without the window and any queued event, it sleeps on the current clock for
 // the whole time.
 bool waitForMessage(uint32_t timeoutMs);
-// The messages of one SDL event; clientWidth and clientHeight scale touch positions.
+// The messages of one SDL event; clientWidth and clientHeight scale touch positions. Mouse places
+// that SDL keeps from before the window was placed anew under a resting mouse are mended
+// (correctMouseEventPlace, Cursor.h).
 std::vector<WindowMessage> translateEvent(const SDL_Event& event, int clientWidth, int clientHeight);
 // Asks the message queue for a close, as the close button does.
 void postCloseMessage();

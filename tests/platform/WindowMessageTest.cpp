@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "platform/Cursor.h"
 #include "platform/Window.h"
 
 namespace {
@@ -158,6 +159,41 @@ TEST(WindowMessageTest, WaitingForAMessageEndsAsSoonAsOneIsPending) {
     std::vector<platform::WindowMessage> messages;
     EXPECT_TRUE(platform::pollMessages(messages));
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// The window is placed anew (a change of display mode) under a mouse that rests: SDL keeps the place
+// of the mouse's last motion, now wrong, and gives it to the next press (and to the motion it makes
+// up when the press brings the mouse back into the window). Once the window system has said where
+// the mouse is, those get that place, until the mouse moves.
+TEST(WindowMessageTest, APlaceSdlKeptFromBeforeTheWindowWasPlacedAnewIsTheMousesPlace) {
+    int sdlX = 0, sdlY = 0;
+    SDL_GetMouseState(&sdlX, &sdlY);  // the place SDL gives its mouse events
+    const int x = sdlX + 30, y = sdlY + 40;  // where the mouse is in the window as it now stands
+    int answerX = 0, answerY = 0;
+    platform::setMouseInWindowOverride(1, x, y);
+    ASSERT_TRUE(platform::getMouseInWindow(nullptr, answerX, answerY));
+    const struct {
+        const char* name;
+        SDL_Event event;
+        WindowMessage expected;
+    } rows[] = {
+        {"press at SDL's place", button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, sdlX, sdlY), msg(WindowMessage::MOUSE_DOWN, x, y, 0)},
+        {"motion SDL makes up", motion(sdlX, sdlY), msg(WindowMessage::MOUSE_MOVE, x, y)},
+        {"release", button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, sdlX, sdlY), msg(WindowMessage::MOUSE_UP, x, y, 0)},
+        {"right press", button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, sdlX, sdlY), msg(WindowMessage::MOUSE_DOWN, x, y, 1)},
+        {"the mouse moves", motion(x + 5, y + 6), msg(WindowMessage::MOUSE_MOVE, x + 5, y + 6)},
+        {"press after the move", button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, x + 5, y + 6), msg(WindowMessage::MOUSE_DOWN, x + 5, y + 6, 0)},
+        {"SDL's old place is no longer taken", button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, sdlX, sdlY), msg(WindowMessage::MOUSE_DOWN, sdlX, sdlY, 0)},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(platform::translateEvent(row.event, 800, 480), std::vector<WindowMessage>{row.expected}) << row.name;
+
+    // With the mouse outside the window SDL's place stands.
+    platform::setMouseInWindowOverride(0);
+    EXPECT_FALSE(platform::getMouseInWindow(nullptr, answerX, answerY));
+    EXPECT_EQ(platform::translateEvent(button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, sdlX, sdlY), 800, 480),
+              std::vector<WindowMessage>{msg(WindowMessage::MOUSE_DOWN, sdlX, sdlY, 0)});
+    platform::setMouseInWindowOverride(-1);
 }
 
 }  // namespace

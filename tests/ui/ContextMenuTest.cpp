@@ -1,7 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include <vector>
+
 #include "MenuTestFixture.h"
+#include "platform/Cursor.h"
+#include "platform/Window.h"
+#include "runtime/Shell.h"
 #include "ui/MenuEntry.h"
+#include "ui/MenuItemButton.h"
 #include "ui/MenuNavigable.h"
 
 namespace {
@@ -242,4 +250,55 @@ TEST_F(MenuTest, UnlockedEngineOutlinesEveryNavigationPoint) {
     qel->bDebugLocked = false;
     menu.renderContents();
     EXPECT_EQ(lineDraws(), 2);
+}
+
+// A button's click changes the display mode (as the network wizard's Next puts the game in a window):
+// the window is placed anew under the mouse, which rests over the button, and no motion of the
+// mouse comes. The pointer is at the mouse's place, on the button, and one click there (SDL gives
+// it the place of the mouse's last motion, from before the change) clicks the button.
+TEST_F(MenuTest, AfterAChangeOfDisplayModeAClickWhereTheMouseRestsClicksTheButtonThere) {
+    ContextMenu menu;
+    auto* next = new MenuItemButton(200.0f, -150.0f, 0.0f, u"Next", u"");
+    menu.appendItem(next);
+    // The mouse's last motion, at the place SDL keeps for it: away from the button.
+    int sdlX = 0, sdlY = 0;
+    SDL_GetMouseState(&sdlX, &sdlY);
+    auto deliver = [](const SDL_Event& event) {
+        for (const platform::WindowMessage& m : platform::translateEvent(event, 800, 480)) handleWindowMessage(m);
+    };
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = sdlX;
+    event.motion.y = sdlY;
+    deliver(event);
+    qelRuntime()->frame(&menu);
+    ASSERT_EQ(input()->inputMode, INPUTMODE_MOUSE);
+    ASSERT_FALSE(next->bHovered);
+
+    // The window now stands so that the mouse is over the button.
+    const Vector3 over = input()->layoutToWindow(ContextMenu::worldToPointer(&menu, next->position));
+    platform::setMouseInWindowOverride(1, int(over.x), int(over.y));
+    qel->bFreezeRequested = true;
+    qelRuntime()->frame(&menu);
+    ASSERT_EQ(qel->qelMode, Qel::MODE_FROZEN);
+    for (int i = 0; i < 3 && qel->qelMode != Qel::MODE_OK; ++i) qelRuntime()->frame(&menu);  // restored, paused, running
+    ASSERT_EQ(qel->qelMode, Qel::MODE_OK);
+    for (int i = 0; i < 2; ++i) qelRuntime()->frame(&menu);
+    const Vector3 world = ContextMenu::pointerToWorld(&menu, input()->pointer);
+    EXPECT_NEAR(world.x, 200.0f, 1.0f);
+    EXPECT_NEAR(world.y, -150.0f, 1.0f);
+    EXPECT_TRUE(next->bHovered) << "the pointer is not on the button under the mouse";
+
+    event = SDL_Event{};
+    event.type = SDL_MOUSEBUTTONDOWN;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.x = sdlX;
+    event.button.y = sdlY;
+    deliver(event);
+    qelRuntime()->frame(&menu);
+    event.type = SDL_MOUSEBUTTONUP;
+    deliver(event);
+    for (int i = 0; i < 2; ++i) qelRuntime()->frame(&menu);
+    EXPECT_TRUE(next->bClicked) << "the click where the mouse rests did not click the button";
+    platform::setMouseInWindowOverride(-1);
 }
