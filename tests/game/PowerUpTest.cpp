@@ -247,6 +247,39 @@ TEST_F(PowerUpTest, AHeartRaisesTheNoteByAtMostAnOctaveAndTheHundredthIsALife) {
     }
 }
 
+// The hundredth heart is a life with its caption and sound; with the most lives a player holds (99)
+// no life is added, and the heart is collected as one that is not a life: no caption, no floating
+// text, no "extraLife", only the note of the hearts now held (none).
+TEST_F(PowerUpTest, TheHundredthHeartIsAnnouncedOnlyWhenItAddsALife) {
+    struct Case {
+        int livesBefore;
+        bool life;
+    };
+    const Case cases[] = {{98, true}, {ProfileData::MAX_LIVES, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.livesBefore);
+        profile().resetGame();
+        profile().hearts() = 99;
+        profile().lives() = c.livesBefore;
+        const int texts = effectsOf<FloatingText>();
+        TracedSounds::played.clear();
+        auto* bonus = new ExtraLifePowerUp();
+        EXPECT_TRUE(bonus->activate());
+        EXPECT_EQ(bonus->caption, c.life ? WString(qel->pLanguage->getText(EXTRALIFE)) : WString());
+        delete bonus;
+        EXPECT_EQ(profile().hearts(), 0);
+        EXPECT_EQ(profile().lives(), c.life ? c.livesBefore + 1 : c.livesBefore);
+        EXPECT_EQ(TracedSounds::count(u"extraLife"), c.life ? 1 : 0);
+        EXPECT_EQ(effectsOf<FloatingText>(), c.life ? texts + 1 : texts);
+        if (c.life) {
+            EXPECT_EQ(TracedSounds::names(), std::vector<std::u16string>{u"extraLife"});
+        } else {
+            ASSERT_EQ(TracedSounds::names(), std::vector<std::u16string>{u"vibe"});
+            EXPECT_FLOAT_EQ(TracedSounds::played[0].second, Sound::semitoneFactor(0));
+        }
+    }
+}
+
 TEST_F(PowerUpTest, TheExtraLifeBeatsInFrontOfATurningGlow) {
     auto* heart = new ExtraLifePowerUp();
     heart->position = Vector3(10.0f, 20.0f, 0.0f);

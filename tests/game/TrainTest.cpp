@@ -401,23 +401,38 @@ TEST_F(TrainTest, MatchingEndsFillBothCarsAndScoreTheCombo) {
     }
 }
 
-TEST_F(TrainTest, TheHundredthHeartOfACouplingIsAnExtraLife) {
-    profile().score() = 0;
-    profile().hearts() = 99;
-    const int lives = profile().lives();
-    Train* train = makeTrain({1, 1}, 1200.0f);
-    split(carAt(train, 2), 0.0f);
-    slotOf(carAt(train, 1))->setColor(4);
-    slotOf(carAt(train, 2))->setColor(4);
-    train->coupleSegments();
-    EXPECT_EQ(profile().hearts(), 0);
-    EXPECT_EQ(profile().lives(), lives + 1);
-    EXPECT_EQ(profile().score(), 10000 + 1000);
-    EXPECT_EQ(TracedSounds::count(u"extraLife"), 1);
-    int shown = 0;
-    for (BasicLink* e = game->pEffectsLayer->firstChild; e; e = e->next)
-        if (auto* text = dynamic_cast<FloatingText*>(e)) shown += text->text == u"extra life!";
-    EXPECT_EQ(shown, 1);
+// The hundredth heart of a coupling is a life, announced with its text, points and sound; with the
+// most lives a player holds (99) no life is added, so nothing announces one.
+TEST_F(TrainTest, TheHundredthHeartOfACouplingIsAnExtraLifeBelowTheMostLives) {
+    struct Case {
+        int livesBefore;
+        bool life;
+    };
+    const Case cases[] = {{3, true}, {98, true}, {ProfileData::MAX_LIVES, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.livesBefore);
+        TracedSounds::played.clear();
+        game->pEffectsLayer->deleteChildren();
+        profile().score() = 0;
+        profile().hearts() = 99;
+        profile().lives() = c.livesBefore;
+        Train* train = makeTrain({1, 1}, 1200.0f);
+        split(carAt(train, 2), 0.0f);
+        slotOf(carAt(train, 1))->setColor(4);
+        slotOf(carAt(train, 2))->setColor(4);
+        train->coupleSegments();
+        EXPECT_EQ(profile().hearts(), 0);
+        EXPECT_EQ(profile().lives(), c.life ? c.livesBefore + 1 : c.livesBefore);
+        EXPECT_EQ(profile().score(), (c.life ? 10000 : 0) + 1000);
+        EXPECT_EQ(TracedSounds::count(u"extraLife"), c.life ? 1 : 0);
+        int shown = 0;
+        for (BasicLink* e = game->pEffectsLayer->firstChild; e; e = e->next)
+            if (auto* text = dynamic_cast<FloatingText*>(e)) shown += text->text == u"extra life!";
+        EXPECT_EQ(shown, c.life ? 1 : 0);
+        // The coupling itself is heard either way.
+        EXPECT_EQ(TracedSounds::count(u"vibe"), 1);
+        track->trains->deleteChildren();
+    }
 }
 
 TEST_F(TrainTest, MismatchedEndsOnlyBump) {
