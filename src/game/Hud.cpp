@@ -85,12 +85,11 @@ int Hud::countedScore(int from, int to, float blend) {
     return int(double(from) + (1.0 - remaining * remaining) * double(to - from) + 0.1);
 }
 
-WString Hud::percentageText(float progress) {
-    // To the nearest whole percent, a half rounding down (a hair's breadth below half, for the
-    // float's own rounding): the last level counts 200 slots, and 199 filled is 99.5 %, which must
-    // not read 100 % while a slot is still open.
-    const int percent = static_cast<int>(std::ceil(double(progress) * 100.0 - 0.5 - 1e-4));
-    return format(u"%d%%", percent);
+WString Hud::percentageText(float progress, bool slotOpen) {
+    WString text = format(u"%.0lf%%", double(progress) * 100.0);
+    // 199 of 200 slots is 99.5 %, which rounds to 100 %: while a slot is open the bar says 99 %.
+    if (slotOpen && text == u"100%") text = u"99%";
+    return text;
 }
 
 void Hud::update(double t, double dt) {
@@ -140,7 +139,8 @@ void Hud::render() {
     // rim keeps them readable over both.
     Renderable at;
     place(at, 0.0f, h / 2.0f - 11.0f, 0.6f, kPercentageColour);
-    OutlinedText::drawSolid(textFont(), &at, 20, percentageText(progress), OutlinedText::contrastingRim(kPercentageColour));
+    const bool slotOpen = controller && controller->carsCompleted < controller->totalCars;
+    OutlinedText::drawSolid(textFont(), &at, 20, percentageText(progress, slotOpen), OutlinedText::contrastingRim(kPercentageColour));
     if (controller && qel && (qel->debugLevel & kStatisticsFlag)) drawStatistics();
 }
 

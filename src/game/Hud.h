@@ -21,9 +21,9 @@ public:
     // The score shown on the way from one score to another: the integer part of
     // from + (1 - (1 - blend)^2) x (to - from) + 0.1.
     static int countedScore(int from, int to, float blend);
-    // The percentage text of a progress: the nearest whole percent, a half rounding down (so that
-    // 100 % is read only when every slot is filled).
-    static WString percentageText(float progress);
+    // The percentage text of a progress: progress x 100 printed with "%.0lf%%", except that while
+    // a slot of the level is still open it reads at most 99 %.
+    static WString percentageText(float progress, bool slotOpen);
 
     // The fonts the bar uses: the score and menu label, the counters and title, the statistics.
     static FontQuad* hudFont();

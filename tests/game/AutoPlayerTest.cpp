@@ -179,7 +179,7 @@ TEST_P(AutoPlayerWinTest, WinsThroughItsStatesAndTheTally) {
     // Every slot brought was filled: exactly the level's count, wagons of any width on any tracks.
     EXPECT_EQ(g->carsCompleted, g->totalCars);
     EXPECT_FLOAT_EQ(g->levelProgress, 1.0f);
-    EXPECT_EQ(Hud::percentageText(g->levelProgress), u"100%");
+    EXPECT_EQ(Hud::percentageText(g->levelProgress, g->carsCompleted < g->totalCars), u"100%");
     EXPECT_GT(g->levelEndTime, g->levelStartTime);
 
     // Every point of the score comes from an award that follows its rule.

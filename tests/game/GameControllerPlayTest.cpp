@@ -318,7 +318,8 @@ TEST_F(GameControllerPlayTest, EveryLevelsTrainsBringTheSlotsItCountsAndTheBarFi
         for (int frame = 0; frame < 60 * 60 && g.state == GameController::STATE_PLAYING; ++frame) {
             fillEveryWagon(g);
             stepUndrawn(*harness);
-            const bool full = g.levelProgress >= 1.0f || Hud::percentageText(g.levelProgress) == u"100%";
+            const bool slotOpen = g.carsCompleted < g.totalCars;
+            const bool full = g.levelProgress >= 1.0f || Hud::percentageText(g.levelProgress, slotOpen) == u"100%";
             if (full && fullTooSoon < 0 && slotsOutstanding(g)) fullTooSoon = frame;
         }
         ASSERT_EQ(g.state, GameController::STATE_WON);
@@ -326,7 +327,7 @@ TEST_F(GameControllerPlayTest, EveryLevelsTrainsBringTheSlotsItCountsAndTheBarFi
         EXPECT_EQ(g.carsCompleted, g.totalCars);
         EXPECT_EQ(fullTooSoon, -1) << "100 % with slots still to fill";
         EXPECT_FLOAT_EQ(g.levelProgress, 1.0f);
-        EXPECT_EQ(Hud::percentageText(g.levelProgress), u"100%");
+        EXPECT_EQ(Hud::percentageText(g.levelProgress, g.carsCompleted < g.totalCars), u"100%");
     }
 }
 

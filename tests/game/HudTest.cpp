@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "GameScreenFixture.h"
@@ -26,10 +29,10 @@ TEST(HudScoreTest, CountsFastFirstThenSlower) {
 }
 
 TEST(HudScoreTest, PercentageHasNoDecimals) {
-    EXPECT_EQ(Hud::percentageText(0.996f), u"100%");
-    EXPECT_EQ(Hud::percentageText(0.5f), u"50%");
-    EXPECT_EQ(Hud::percentageText(0.004f), u"0%");
-    EXPECT_EQ(Hud::percentageText(1.0f), u"100%");
+    EXPECT_EQ(Hud::percentageText(0.996f, false), u"100%");
+    EXPECT_EQ(Hud::percentageText(0.5f, false), u"50%");
+    EXPECT_EQ(Hud::percentageText(0.004f, false), u"0%");
+    EXPECT_EQ(Hud::percentageText(1.0f, false), u"100%");
 }
 
 // A level counts at most 200 slots (the last level): with any count up to that, the percentage
@@ -38,8 +41,8 @@ TEST(HudScoreTest, PercentageHasNoDecimals) {
 TEST(HudScoreTest, PercentageReadsAHundredOnlyWithEverySlotFilled) {
     for (int total = 1; total <= 200; ++total) {
         const float allButOne = static_cast<float>(total - 1) / static_cast<float>(total);
-        EXPECT_NE(Hud::percentageText(allButOne), u"100%") << total - 1 << " of " << total;
-        EXPECT_EQ(Hud::percentageText(static_cast<float>(total) / static_cast<float>(total)), u"100%") << total;
+        EXPECT_NE(Hud::percentageText(allButOne, true), u"100%") << total - 1 << " of " << total;
+        EXPECT_EQ(Hud::percentageText(static_cast<float>(total) / static_cast<float>(total), false), u"100%") << total;
     }
 }
 
@@ -124,6 +127,48 @@ TEST_F(HudTest, OnlyALevelDrawsMenuProgressAndPercentage) {
         ASSERT_NE(title, nullptr);
         EXPECT_FLOAT_EQ(title->x, 220.0f);
         EXPECT_EQ(title->flags, 8);
+    }
+    delete controller;
+}
+
+// The percentage a level shows with some of its slots filled: progress x 100 as C's printf prints
+// it with "%.0lf" (to the nearest, an exact half to the even neighbour), except that it reads 100 %
+// only with every slot filled. The progress is the game's: filled / total in single precision.
+TEST_F(HudTest, PercentageIsPrintedAsCPrintsItAndAHundredOnlyWhenAllIsFilled) {
+    auto* controller = new GameController();
+    application->pGameController = controller;
+    const struct {
+        int filled, total;
+        const char16_t* shown;
+    } cases[] = {
+        {0, 40, u"0%"},          {1, 40, u"3%"},           {3, 8, u"38%"},        {1, 8, u"12%"},
+        {5, 8, u"62%"},          {7, 8, u"88%"},           {1, 3, u"33%"},        {2, 3, u"67%"},
+        {1, 200, u"0%"},         {99, 200, u"50%"},        {199, 200, u"99%"},    {200, 200, u"100%"},
+        {40, 40, u"100%"},       {12345, 100000, u"12%"},  {9999, 10000, u"99%"}, {99999, 100000, u"99%"},
+        {50000, 100000, u"50%"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.filled << " of " << c.total);
+        controller->totalCars = c.total;
+        controller->carsCompleted = c.filled;
+        controller->levelProgress = std::min(1.0f, static_cast<float>(c.filled) / static_cast<float>(c.total));
+        char printed[16];
+        std::snprintf(printed, sizeof(printed), "%.0lf%%", double(controller->levelProgress) * 100.0);
+        if (c.filled < c.total && std::string(printed) == "100%") {
+            EXPECT_EQ(WString(c.shown), u"99%");
+        } else {
+            EXPECT_EQ(WString(c.shown), utf8ToWide(printed)) << "the table reads as C prints";
+        }
+        Hud hud(true);
+        hud.update(0, 0.016);
+        traceTexts();
+        hud.render();
+        // The percentage is the text drawn centred under the bar (code 20), its rim copies too.
+        const DrawnText* percentage = nullptr;
+        for (const DrawnText& d : TextTrace::drawn)
+            if (d.flags == 20) percentage = &d;
+        ASSERT_NE(percentage, nullptr);
+        EXPECT_EQ(percentage->text, WString(c.shown));
     }
     delete controller;
 }

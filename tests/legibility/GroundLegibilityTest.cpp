@@ -105,6 +105,8 @@ TEST_F(GroundLegibilityTest, TheLevelsProgressReadsOnItsBarEmptyAndFilled) {
     GameController* game = play(0);
     ASSERT_NE(game, nullptr);
     for (const float progress : {0.0f, 0.5f, 1.0f}) {
+        // As the game has it: that part of the level's slots filled.
+        game->carsCompleted = static_cast<int>(progress * static_cast<float>(game->totalCars));
         game->levelProgress = progress;
         const WString text = format(u"%.0lf%%", double(progress) * 100.0);
         // The bar's stripes move: read at several moments.
