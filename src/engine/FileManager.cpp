@@ -71,6 +71,16 @@ WString FileManager::getDiskPath(WStringView name) {
     return WString(name);
 }
 
+WString FileManager::describeReading(FileManager* files, WStringView name) {
+    if (!files) return format(u"reading '%s'", name);
+    // The same choice of source as open makes.
+    if (files->bUseWad && !files->bForceDisk) {
+        if (const auto it = files->directory.find(WString(name)); it != files->directory.end())
+            return format(u"reading '%s' from '%s'", name, it->second.archive);
+    }
+    return format(u"reading '%s'", files->getDiskPath(name));
+}
+
 Stream* FileManager::open(int* outSize, WStringView name) {
     if (!bUseWad || bForceDisk) return openDisk(outSize, name);
     return openWad(outSize, name);

@@ -44,6 +44,10 @@ public:
     void verifyFileWad(WStringView name);
     // The name, or "override.hq2x/" + name when the hq2x setting is 2 and that file exists.
     WString getDiskPath(WStringView name);
+    // Which file a reader of a file's bytes was reading, for its reports: "reading 'x.tga' from
+    // 'main.wad'" for an entry of a mounted archive, else "reading '<path on disk>'"; without a
+    // FileManager, "reading '<name>'".
+    static WString describeReading(FileManager* files, WStringView name);
 
     // Mounts an archive (or, in creation mode, makes it the archive new files are recorded under).
     void useWad(WStringView name);

@@ -35,6 +35,8 @@ bool AudioEnvironment::readFile(const WString& name, bool createWad, ByteBuffer&
     return true;
 }
 
+WString AudioEnvironment::describeReading(const WString& name) { return FileManager::describeReading(fileManager(), name); }
+
 bool AudioEnvironment::verifyFile(const WString& name) {
     if (verifyFileHook) return verifyFileHook(name);
     if (FileManager* files = fileManager()) {

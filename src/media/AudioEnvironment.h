@@ -26,6 +26,8 @@ public:
     static inline int (*layoutWidthHook)() = nullptr;
 
     static bool readFile(const WString& name, bool createWad, ByteBuffer& bytes);
+    // Which file of which archive a load was reading, for its report (FileManager::describeReading).
+    static WString describeReading(const WString& name);
     static bool verifyFile(const WString& name);
     static bool delayedLoad();
     static bool createWad();

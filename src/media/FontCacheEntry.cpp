@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/ErrorManager.h"
+#include "engine/FileManager.h"
 #include "engine/Qel.h"
 #include "media/FontQuad.h"
 #include "media/MemoryImageFile.h"
@@ -123,7 +124,11 @@ WString FontCacheEntry::fillCacheFromFontQuad(FontQuad* font, WStringView chars)
     }
     for (Texture* t : streamed) {
         TgaRowReader reader(t->fileName);
-        if (!reader.isOpen()) QEL_FATAL(fn, u"Refused '%s': %s", t->fileName, reader.reason);
+        // A refusal in the reader's words, and which file of which archive it was reading.
+        auto refuse = [&] {
+            QEL_FATAL(fn, u"%s (%s)", reader.reason, FileManager::describeReading(qel ? qel->pFileManager : nullptr, t->fileName));
+        };
+        if (!reader.isOpen()) refuse();
         int32_t top = reader.height, bottom = 0;
         for (GlyphCopy& g : copies) {
             if (g.page != t) continue;
@@ -138,7 +143,7 @@ WString FontCacheEntry::fillCacheFromFontQuad(FontQuad* font, WStringView chars)
         while (reader.nextRow() >= top) {
             const int32_t y = reader.nextRow();
             const bool wanted = y < bottom;
-            if (!(wanted ? reader.readRow(row.data()) : reader.skipRow())) QEL_FATAL(fn, u"Refused '%s': %s", t->fileName, reader.reason);
+            if (!(wanted ? reader.readRow(row.data()) : reader.skipRow())) refuse();
             if (!wanted) continue;
             for (GlyphCopy& g : copies) {
                 if (g.page != t || y < g.rect.top || y >= g.rect.bottom || g.rect.width() <= 0) continue;

@@ -168,7 +168,9 @@ void MemoryImageFile::onQELmodeChange(int oldMode, int newMode) {
 
 void MemoryImageFile::refuse(const char16_t* function, const WString& reason) {
     qelLog(function, u"Refused '%s': %s", fileName, reason);
-    ErrorManager::fatal(function, __FILE__, __LINE__, reason);
+    // The reader's own words, and which file of which archive they are about.
+    ErrorManager::fatal(function, __FILE__, __LINE__,
+                        format(u"%s (%s)", reason, FileManager::describeReading(qel ? qel->pFileManager : nullptr, fileName)));
 }
 
 void MemoryImageFile::loadTGA() {

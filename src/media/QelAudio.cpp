@@ -172,8 +172,10 @@ WString QelAudio::getBASSErrorString(int code) {
     return format(u"Unknown BASS error: %08x", static_cast<uint32_t>(code));
 }
 
-void QelAudio::libraryCallFailed(const char16_t* function, const char* sourcePath, int line, const char16_t* statement) {
-    ErrorManager::error(u"Error: %s\n Statement: %s\n Function: %s()\n File: %s\n Line: %d",
-                        getBASSErrorString(BASS_ErrorGetCode()), statement, function,
+void QelAudio::libraryCallFailed(const char16_t* function, const char* sourcePath, int line, const char16_t* statement,
+                                 WStringView reading) {
+    WString message = getBASSErrorString(BASS_ErrorGetCode());
+    if (!reading.empty()) message += format(u" (%s)", reading);
+    ErrorManager::error(u"Error: %s\n Statement: %s\n Function: %s()\n File: %s\n Line: %d", message, statement, function,
                         getFileName(utf8ToWide(sourcePath)), line);
 }

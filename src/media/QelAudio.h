@@ -30,9 +30,10 @@ public:
 
     // The name of a library error code; an unknown code gives "Unknown BASS error: %08x".
     static WString getBASSErrorString(int code);
-    // The assertion report for a failed library call, with the library's last error as message.
+    // The assertion report for a failed library call, with the library's last error as message;
+    // for a call that loads a file, followed by which file it was reading (" (reading ...)").
     [[noreturn]] static void libraryCallFailed(const char16_t* function, const char* sourcePath, int line,
-                                               const char16_t* statement);
+                                               const char16_t* statement, WStringView reading = {});
 
     int frequency = 0;
     bool bNoAudio = false;
@@ -49,4 +50,9 @@ private:
 #define QEL_AUDIO_CHECK(function, expression, statement)                                            \
     do {                                                                                             \
         if (!(expression)) ::QelAudio::libraryCallFailed(function, __FILE__, __LINE__, statement); \
+    } while (0)
+// The same for a call that loads a file: the report also says which file it was reading.
+#define QEL_AUDIO_LOAD_CHECK(function, expression, statement, reading)                                       \
+    do {                                                                                                      \
+        if (!(expression)) ::QelAudio::libraryCallFailed(function, __FILE__, __LINE__, statement, reading); \
     } while (0)

@@ -34,9 +34,10 @@ void Sound::recreateSound() {
     DWORD flags = BASS_SAMPLE_OVER_POS | BASS_SAMPLE_VAM | ((bassFlags & 1) ? BASS_SAMPLE_LOOP : 0);
     pSample = BASS_SampleLoad(true, file.data(), 0, static_cast<DWORD>(file.length()),
                               static_cast<DWORD>(std::max(savedMaxPlaybacks, 1)), flags);
-    QEL_AUDIO_CHECK(u"Sound::recreateSound", pSample != 0,
-                    u"pSample = BASS_SampleLoad( true, f.block.pData, 0, f.block.size, savedMaxPlaybacks, bassFlags | "
-                    u"BASS_SAMPLE_OVER_POS | BASS_SAMPLE_VAM)");
+    QEL_AUDIO_LOAD_CHECK(u"Sound::recreateSound", pSample != 0,
+                         u"pSample = BASS_SampleLoad( true, f.block.pData, 0, f.block.size, savedMaxPlaybacks, bassFlags | "
+                         u"BASS_SAMPLE_OVER_POS | BASS_SAMPLE_VAM)",
+                         AudioEnvironment::describeReading(name));
     info = {};
     QEL_AUDIO_CHECK(u"Sound::recreateSound", BASS_SampleGetInfo(pSample, &info), u"BASS_SampleGetInfo(pSample, &info)");
     residentSoundBytes += static_cast<int>(info.length);

@@ -32,8 +32,9 @@ void SoundStream::recreateSoundStream() {
     // while the music plays.
     pStream = BASS_StreamCreateFile(true, sourceData.data(), 0, static_cast<QWORD>(sourceData.length()),
                                     (bassFlags & 1) ? BASS_SAMPLE_LOOP : 0);
-    QEL_AUDIO_CHECK(u"SoundStream::recreateSoundStream", pStream != 0,
-                    u"pStream = BASS_StreamCreateFile( true, sourceData.block.pData, 0, sourceData.block.size, bassFlags)");
+    QEL_AUDIO_LOAD_CHECK(u"SoundStream::recreateSoundStream", pStream != 0,
+                         u"pStream = BASS_StreamCreateFile( true, sourceData.block.pData, 0, sourceData.block.size, bassFlags)",
+                         AudioEnvironment::describeReading(name));
     residentStreamBytes += sourceData.length();
 }
 

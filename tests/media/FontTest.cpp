@@ -293,6 +293,41 @@ TEST_F(FontTest, BitmapFontLinesTakeOnlyTheirGlyphsFromThePages) {
     }
 }
 
+// A glyph page in an intact archive whose picture is damaged: its skins come from the archive's
+// record, so the picture is first read a row at a time when a line is filled, and that refusal
+// keeps the reader's words and says which entry of which archive it was.
+TEST_F(FontTest, ADamagedGlyphPageInAnArchiveIsNamedWithItsArchive) {
+    writeImage("rows.tga", 3 * 6, 10, true);
+    std::ofstream ini("rows.tga.ini");
+    for (int k = 0; k < 3; ++k) ini << "[Skin " << k << "]\nleft=" << k * 6 << "\ntop=0\nwidth=6\nheight=10\n";
+    ini.close();
+    FileManager* normal = engine->pFileManager;
+    {
+        auto* maker = new FileManager(true);
+        maker->wadOutputFolder = u"";
+        maker->useWad(u"glyphs.wad");
+        engine->pFileManager = maker;
+        { Texture page(0, u"rows.tga"); }
+        // The archive takes the files as they are when it is written: the picture run-length coded.
+        std::string picture = readFileBytes("rows.tga");
+        picture[2] = 10;
+        writeFileBytes("rows.tga", picture);
+        delete maker;
+        engine->pFileManager = normal;
+    }
+    for (const char* loose : {"rows.tga", "rows.tga.ini", "rows.tga.preload"}) std::remove(loose);
+    normal->bUseWad = true;
+    normal->useWad(u"glyphs.wad");
+    Texture page(0, u"rows.tga");
+    ASSERT_EQ(page.skins.size(), 3u);
+    FontQuad font;
+    font.addSourceTexture(&page, 65);
+    font.createFontCache();
+    detachObjectListForExit();
+    EXPECT_EXIT(font.getFontCache()->addTextFromFontQuad(&font, u"CABC"), testing::ExitedWithCode(255),
+                "Error: TGA is compressed\\. \\(reading 'rows\\.tga' from 'glyphs\\.wad'\\)\n Function: FontCacheEntry::fillCacheFromFontQuad\\(\\)");
+}
+
 TEST_F(FontTest, FindingAnEmptyTextFindsNoFreeLine) {
     FontCache cache(u"Test", 16, false);
     cache.createCacheTexture();

@@ -6,12 +6,19 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/FileTestEnvironment.h"
 #include "engine/Product.h"
+#include "engine/Stream.h"
+#include "media/AudioEnvironment.h"
+#include "media/Sound.h"
+#include "media/SoundStream.h"
+#include "platform/AudioLibrary.h"
 #include "platform/CrashHandler.h"
 #include "support/MemoryLimit.h"
 #include "support/TestFolder.h"
@@ -478,6 +485,88 @@ TEST(MemoryImageFileDeathTest, APictureMemoryCannotHoldIsRefusedNotACrash) {
         MemoryImageFile image(0, folder.wfile(file));
         EXPECT_EQ(image.width, w) << file;
         EXPECT_EQ(image.height, h) << file;
+    }
+}
+
+namespace {
+
+// The pattern that matches the text as it is (POSIX extended).
+std::string literally(const std::string& text) {
+    std::string pattern;
+    for (const char c : text) {
+        if (std::string_view(".[]()*+?{}|^$\\").find(c) != std::string_view::npos) pattern += '\\';
+        pattern += c;
+    }
+    return pattern;
+}
+
+// A child loads one file the way the game does, the picture's or the sound's own way, through the
+// engine's FileManager (no test hooks in the way) on the library's silent device.
+[[noreturn]] void loadTheWayTheGameDoes(const std::string& kind, const WString& name) {
+    AudioEnvironment::readFileHook = nullptr;
+    AudioEnvironment::verifyFileHook = nullptr;
+    AudioEnvironment::delayedLoadHook = nullptr;
+    AudioEnvironment::createWadHook = nullptr;
+    if (kind == "picture") {
+        MemoryImageFile image(0, name);
+    } else {
+        BASS_Init(0, 22050, 0, nullptr, nullptr);
+        if (kind == "sound") Sound sound(0, 1, name);
+        else SoundStream music(0, name);
+    }
+    std::_Exit(0);
+}
+
+}  // namespace
+
+// A damaged picture or sound in an archive that is itself intact: the fatal report keeps the
+// reader's own words and says which entry of which archive was being read.
+TEST(MemoryImageFileDeathTest, ADamagedEntryOfAnIntactArchiveIsNamedWithItsArchive) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    FileTestEnvironment env;
+    std::string tga = tgaBytes(4, 3), bmp = bmpBytes(5, 3);
+    tga[2] = 10;  // run-length coded
+    putU16(bmp, 28, 32);
+    const std::map<std::string, std::string> entries = {
+        {"good.tga", tgaBytes(3, 2)},
+        {"rle.tga", tga},
+        {"deep.bmp", bmp},
+        {"huge.jpg", claimJpegSize(encodeJpeg(16, 8, 3, JCS_RGB), 65500, 65500)},
+        {"noise.ogg", "OggS but not really"},
+    };
+    {
+        FileManager maker(true);
+        maker.wadOutputFolder = u"";
+        maker.useWad(u"art.wad");
+        for (const auto& [name, bytes] : entries) {
+            writeFileBytes(name, bytes);
+            delete maker.open(nullptr, utf8ToWide(name));
+        }
+    }
+    // Only the archive is left: what is read comes from it.
+    for (const auto& entry : entries) std::filesystem::remove(entry.first);
+    env.files().bUseWad = true;
+    env.files().useWad(u"art.wad");
+    {
+        MemoryImageFile good(0, u"good.tga");
+        EXPECT_EQ(good.width, 3) << "the archive is intact";
+    }
+
+    const struct {
+        const char* kind;
+        const char* entry;
+        const char* readersWords;
+    } cases[] = {
+        {"picture", "rle.tga", "TGA is compressed."},
+        {"picture", "deep.bmp", "Only 24-bit BMPs are supported."},
+        {"picture", "huge.jpg", "JPG size is out of range (65500x65500)."},
+        {"sound", "noise.ogg", "BASS_ERROR_FILEFORM"},
+        {"music", "noise.ogg", "BASS_ERROR_FILEFORM"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.entry);
+        EXPECT_EXIT(loadTheWayTheGameDoes(c.kind, utf8ToWide(c.entry)), testing::ExitedWithCode(255),
+                    literally(std::string("Error: ") + c.readersWords + " (reading '" + c.entry + "' from 'art.wad')\n"));
     }
 }
 
