@@ -66,7 +66,13 @@ WString folderForNoHome() {
 WString getCommonAppDataFolder() {
     // The folder's bytes are kept as they are, whether or not they are UTF-8: the folder named is
     // the folder used.
-    if (const char* override = std::getenv("VESK_DATA_HOME"); override && *override) return createFolders(systemPathToWide(override));
+    if (const char* override = std::getenv("VESK_DATA_HOME"); override && *override) {
+        if (*override == '/') return createFolders(systemPathToWide(override));
+        // As a relative XDG_DATA_HOME is: not used. It would put the player's files wherever the
+        // program happens to be started.
+        const WString named = systemPathToWide(override);
+        writeStandardErrorOnce(u"VESK_DATA_HOME", format(u"VESK_DATA_HOME ('%s') is not an absolute path; it is not used.", named));
+    }
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return createFolders(systemPathToWide(xdg));
     if (const char* home = std::getenv("HOME"); home && *home) return createFolders(systemPathToWide(home) + u"/.local/share");
     if (const std::string home = platform::accountHomeFolder(); !home.empty())

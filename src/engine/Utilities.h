@@ -15,8 +15,10 @@ WString getPlatformName();
 WString getVersionLine();
 // The folder under which the user-data folder lies: $VESK_DATA_HOME when set (tests), else
 // $XDG_DATA_HOME, else ~/.local/share of $HOME or, without it, of the account's home folder in the
-// password database. Without any home the game plays without saving: standard error says so once
-// and the files go to a private temporary folder removed when the program ends.
+// password database. A relative VESK_DATA_HOME or XDG_DATA_HOME is not used (for VESK_DATA_HOME
+// standard error says so once); the next in the list is. Without any home the game plays without
+// saving: standard error says so once and the files go to a private temporary folder removed when
+// the program ends.
 WString getCommonAppDataFolder();
 // getCommonAppDataFolder + "/Morvane studios/VeskDiruzuri/1.47/", each level created when missing.
 WString getUserDataFolder();

@@ -90,9 +90,17 @@ TEST(Utilities, ExistingFolderKeepsItsRights) {
 // one used, byte for byte: what one run writes there (the profiles' signed file, the log and its
 // crash copy) the next run finds there, and nothing lands in a sibling whose name is the bytes
 // decoded and encoded again (a Latin-1 "\xE9" as U+FFFD, an overlong "\xC0\xAF" as "/").
-[[noreturn]] void playerRun(const char* variable, const std::string& value, bool writing) {
+// A relative VESK_DATA_HOME is not used, as a relative XDG_DATA_HOME is not: the run (started in
+// the folder's parent) uses what it would use without it, makes nothing in the folder it was
+// started in, and says so in one line on standard error.
+[[noreturn]] void playerRun(const char* variable, const std::string& value, const char* relativeOverride,
+                            const std::string& startFolder, bool writing) {
     for (const char* name : {"VESK_DATA_HOME", "XDG_DATA_HOME", "HOME"}) unsetenv(name);
     setenv(variable, value.c_str(), 1);
+    if (relativeOverride) {
+        if (chdir(startFolder.c_str()) != 0) std::_Exit(2);
+        setenv("VESK_DATA_HOME", relativeOverride, 1);
+    }
     const WString folder = getUserDataFolder();
     const char record[] = "level 7";
     char read[sizeof(record)] = {};
@@ -118,6 +126,8 @@ TEST(UtilitiesDeathTest, TheUserFolderIsTheOneNamedByteForByte) {
         const char* variable;
         std::string name;  // of a folder in an empty parent
         const char* below;  // where the game's folders lie in it
+        const char* relativeOverride = nullptr;  // VESK_DATA_HOME as well, relative to the parent
+        const char* said = "^$";  // on standard error
     } cases[] = {
         {"Latin-1 byte", "VESK_DATA_HOME", "jos\xE9", ""},
         {"overlong slash", "VESK_DATA_HOME", "a\xC0\xAF" "b", ""},
@@ -126,14 +136,19 @@ TEST(UtilitiesDeathTest, TheUserFolderIsTheOneNamedByteForByte) {
         {"four-byte sequence", "VESK_DATA_HOME", "train \xF0\x9F\x9A\x82", ""},
         {"Latin-1 byte in XDG_DATA_HOME", "XDG_DATA_HOME", "jos\xE9", ""},
         {"Latin-1 byte in HOME", "HOME", "jos\xE9", "/.local/share"},
+        {"relative VESK_DATA_HOME, then HOME", "HOME", "home", "/.local/share", "relvesk",
+         "^VeskDiruzuri: VESK_DATA_HOME \\('relvesk'\\) is not an absolute path; it is not used\\.\n$"},
+        {"relative VESK_DATA_HOME, then XDG_DATA_HOME", "XDG_DATA_HOME", "xdg", "", "./relvesk",
+         "^VeskDiruzuri: VESK_DATA_HOME \\('\\./relvesk'\\) is not an absolute path; it is not used\\.\n$"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TestFolder parent("vesk-bytes");
         const std::string named = parent.path + "/" + c.name;
         ASSERT_EQ(0, mkdir(named.c_str(), 0755));
-        EXPECT_EXIT(playerRun(c.variable, named, true), testing::ExitedWithCode(0), "");
-        EXPECT_EXIT(playerRun(c.variable, named, false), testing::ExitedWithCode(0), "") << "the next run finds the profiles";
+        EXPECT_EXIT(playerRun(c.variable, named, c.relativeOverride, parent.path, true), testing::ExitedWithCode(0), c.said);
+        EXPECT_EXIT(playerRun(c.variable, named, c.relativeOverride, parent.path, false), testing::ExitedWithCode(0), c.said)
+            << "the next run finds the profiles";
 
         const std::string folder = named + c.below + "/Morvane studios/VeskDiruzuri/1.47/";
         EXPECT_FALSE(readFileBytes(folder + "VeskDiruzuri.pro").empty());
