@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -385,18 +386,39 @@ const platform::AudioSource* sourceOfStream(Library& lib, DWORD handle) {
     return lib.mixer ? lib.mixer->streamSource(handle) : nullptr;
 }
 
-// The first frames of a stream that was made, moved or started are decoded by the caller, outside
-// the library's lock, so that the audio thread does not wait a pass of the decoding thread for
-// them; that thread is woken for the rest. Nothing for other handles.
-void leadIn(DWORD handle) {
+// Runs a mixer call that may move a stream to another place (a seek, a start from the start) so
+// that the audio thread never finds it moved without frames. place(source), asked under the
+// library's lock, says where the call will take the stream (nothing when it will not move it).
+// The stream's first frames there are decoded with decodeLock held (the decoding thread waits)
+// but outside the library's lock (the audio thread mixes on meanwhile); then the call runs, and
+// the frames are handed over to the stream in the same hold of the library's lock. The decoding
+// thread is woken for the rest. Other handles just run the call.
+template <class Place, class Call>
+int withStreamMoved(DWORD handle, Place&& place, Call&& call) {
     Library& lib = library();
+    int code = BASS_ERROR_INIT;
     {
         std::lock_guard<std::mutex> decoders(lib.decodeLock);
-        const platform::AudioSource* source = sourceOfStream(lib, handle);
-        for (platform::StreamSource* s : lib.streams)
-            if (s == source) s->decodeAhead(4096);
+        platform::StreamSource* stream = nullptr;
+        std::optional<uint64_t> frame;
+        {
+            std::lock_guard<std::mutex> guard(lib.lock);
+            if (lib.mixer) {
+                // Only a stream the decoding side has (one being freed is not) is decoded here.
+                const platform::AudioSource* source = lib.mixer->streamSource(handle);
+                for (platform::StreamSource* s : lib.streams)
+                    if (s == source) stream = s;
+                if (stream) frame = place(*stream);
+            }
+        }
+        if (frame) stream->prepareSeek(*frame);
+        std::lock_guard<std::mutex> guard(lib.lock);
+        if (lib.mixer) code = call(*lib.mixer);
+        if (frame && code == BASS_OK) stream->takePrepared();
     }
     lib.wakeDecoder();
+    if (auto hook = afterCallHook.load()) hook();
+    return code;
 }
 
 // A stream's source: the bytes in memory, or the stretch of a file read into memory now.
@@ -463,6 +485,8 @@ HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD le
     if (!source) return fail(error);
     if (!source->isOpen()) return fail(BASS_ERROR_FILEFORM);
     source->setLooping((flags & BASS_SAMPLE_LOOP) != 0);
+    // Its first frames, before the mixer has it: the audio thread never finds it without frames.
+    source->decodeAhead(platform::StreamSource::kLeadInFrames);
     Library& lib = library();
     platform::StreamSource* decoded = source.get();
     {
@@ -475,7 +499,7 @@ HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD le
         std::erase(lib.streams, decoded);
         return 0;
     }
-    leadIn(handle);
+    lib.wakeDecoder();
     return handle;
 }
 
@@ -490,9 +514,11 @@ BOOL BASS_StreamFree(HSTREAM handle) {
 }
 
 BOOL BASS_ChannelPlay(DWORD handle, BOOL restart) {
-    const BOOL done = result(withMixer([&](platform::AudioMixer& m) { return m.play(handle, restart != 0); }));
-    if (done) leadIn(handle);
-    return done;
+    // A stream starts from its start when asked to, or when it ran out.
+    const auto place = [&](const platform::StreamSource& s) {
+        return restart || s.ended() ? std::optional<uint64_t>(0) : std::nullopt;
+    };
+    return result(withStreamMoved(handle, place, [&](platform::AudioMixer& m) { return m.play(handle, restart != 0); }));
 }
 
 BOOL BASS_ChannelStop(DWORD handle) {
@@ -540,9 +566,11 @@ QWORD BASS_ChannelGetPosition(DWORD handle, DWORD mode) {
 
 BOOL BASS_ChannelSetPosition(DWORD handle, QWORD pos, DWORD mode) {
     if (mode != BASS_POS_BYTE) return fail(BASS_ERROR_NOTAVAIL);
-    const BOOL done = result(withMixer([&](platform::AudioMixer& m) { return m.setPosition(handle, pos); }));
-    if (done) leadIn(handle);
-    return done;
+    const auto place = [&](const platform::StreamSource& s) {
+        const uint64_t frame = pos / static_cast<QWORD>(s.channels() * 2);
+        return frame <= s.lengthFrames() ? std::optional<uint64_t>(frame) : std::nullopt;
+    };
+    return result(withStreamMoved(handle, place, [&](platform::AudioMixer& m) { return m.setPosition(handle, pos); }));
 }
 
 namespace platform {
@@ -560,6 +588,16 @@ bool audioMixOutput(int16_t* out, int frames) {
         lib.mixer->mix(out + 2 * done, block);
         done += std::max(block, 0);
     } while (done < frames);
+    return true;
+}
+
+bool audioMixAsTheDevice(int16_t* out, int frames) {
+    Library& lib = library();
+    {
+        std::lock_guard<std::mutex> guard(lib.lock);
+        if (!lib.mixer) return false;
+    }
+    audioCallback(&lib, reinterpret_cast<Uint8*>(out), frames * 4);
     return true;
 }
 

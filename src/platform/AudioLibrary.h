@@ -11,6 +11,8 @@
 // - Output is 16-bit stereo at the frequency given to BASS_Init.
 // - Slides and play positions advance with the output that is mixed, so they stand still while
 //   the output is paused or stopped.
+// - A stream that is moved, or started from its start, is heard from its new place with the next
+//   frame mixed: the call decodes its first frames there before it moves it.
 // - A frequency of 0 means the sample's (or stream's) own rate; other frequencies are clamped to
 //   100..200000 Hz. Volumes are clamped to 0..1 and pans to -1..1; a slide towards a negative
 //   volume fades to 0 and stops the channel.
@@ -190,6 +192,10 @@ namespace platform {
 // does, with the streams decoded ahead first as the library's thread keeps them; for the silent
 // device and for tests. Returns false when no device is initialised.
 bool audioMixOutput(int16_t* out, int frames);
+// Tests: mixes frames as the device's callback does, from what the streams have decoded so far,
+// without decoding ahead first: a test mixes there as the audio thread may at any time. Returns
+// false when no device is initialised.
+bool audioMixAsTheDevice(int16_t* out, int frames);
 // Tests: a function called after every call that works on a sample, channel or stream, outside
 // the library's lock (a test mixes output there, as the audio thread may at any time). Null by
 // default.

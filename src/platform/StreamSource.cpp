@@ -5,12 +5,16 @@
 namespace platform {
 
 StreamSource::StreamSource(const void* bytes, size_t size) : decoder(bytes, size) {
-    if (isOpen()) ring.resize(kRingFrames * static_cast<size_t>(channels()));
+    if (!isOpen()) return;
+    ring.resize(kRingFrames * static_cast<size_t>(channels()));
+    leadIn.resize(kLeadInFrames * static_cast<size_t>(channels()));
 }
 
 StreamSource::StreamSource(std::vector<unsigned char> bytes)
     : owned(std::move(bytes)), decoder(owned.data(), owned.size()) {
-    if (isOpen()) ring.resize(kRingFrames * static_cast<size_t>(channels()));
+    if (!isOpen()) return;
+    ring.resize(kRingFrames * static_cast<size_t>(channels()));
+    leadIn.resize(kLeadInFrames * static_cast<size_t>(channels()));
 }
 
 size_t StreamSource::read(float* out, size_t frames) {
@@ -56,19 +60,59 @@ uint64_t StreamSource::tell() const {
     return loop ? at % length : std::min(at, length);
 }
 
-size_t StreamSource::decodeAhead(size_t limit) {
-    if (!isOpen()) return 0;
+void StreamSource::prepareSeek(uint64_t frame) {
+    if (!isOpen() || frame > lengthFrames()) return;
+    if (!prepared) resumeAt = decoder.tell();
+    prepared = true;
+    preparedFrame = frame;
+    decoder.setLooping(loop);
+    // A place the decoder cannot go to ends the stream there, as a seek of decodeAhead's would.
+    preparedFrames = decoder.seek(frame) ? decoder.read(leadIn.data(), kLeadInFrames) : 0;
+    preparedToTheEnd = preparedFrames < kLeadInFrames;
+}
+
+size_t StreamSource::takePrepared() {
+    if (!prepared) return 0;
     const uint64_t wanted = request.load(std::memory_order_acquire);
     const uint64_t wantedEpoch = wanted >> kEpochShift;
+    if (wantedEpoch == decodingEpoch || (wanted & kCountMask) != preparedFrame) return 0;
+    prepared = false;
+    const size_t width = static_cast<size_t>(channels());
+    std::copy_n(leadIn.data(), preparedFrames * width, ring.data());
+    // Published only while the epoch is still the one asked for, with nothing of it published yet;
+    // otherwise the next decodeAhead sets the decoder anew for the place asked for then.
+    uint64_t expected = wantedEpoch << kEpochShift;
+    if (!published.compare_exchange_strong(expected, wantedEpoch << kEpochShift | preparedFrames, std::memory_order_acq_rel)) {
+        decodingEpoch = 0;
+        return 0;
+    }
+    decodingEpoch = wantedEpoch;
+    written = preparedFrames;
+    if (preparedToTheEnd) finishedEpoch.store(decodingEpoch, std::memory_order_release);
+    return preparedFrames;
+}
+
+size_t StreamSource::decodeAhead(size_t limit) {
+    if (!isOpen()) return 0;
+    const size_t taken = takePrepared();
+    const uint64_t wanted = request.load(std::memory_order_acquire);
+    const uint64_t wantedEpoch = wanted >> kEpochShift;
+    if (prepared) {
+        // Prepared for a seek that did not come: the decoder goes back to where it stood (for a
+        // seek elsewhere it is set below).
+        prepared = false;
+        if (wantedEpoch == decodingEpoch && !decoder.seek(resumeAt))
+            finishedEpoch.store(decodingEpoch, std::memory_order_release);
+    }
     if (wantedEpoch != decodingEpoch) {
         decodingEpoch = wantedEpoch;
         written = 0;
         decoder.setLooping(loop);
         if (!decoder.seek(wanted & kCountMask)) finishedEpoch.store(wantedEpoch, std::memory_order_release);
     }
-    if (finishedEpoch.load(std::memory_order_acquire) == decodingEpoch) return 0;
+    if (finishedEpoch.load(std::memory_order_acquire) == decodingEpoch) return taken;
     const size_t width = static_cast<size_t>(channels());
-    size_t total = 0;
+    size_t total = taken;
     while (total < limit) {
         // The frames read so far may be those of a newer epoch (none yet after a seek): then no
         // room is taken for granted.

@@ -36,6 +36,19 @@ int zeroCrossings(const int16_t* stereo, size_t frames) {
     return n;
 }
 
+// What the device mixed from within a library call, as its audio thread may at any time: three of
+// its buffers.
+std::vector<int16_t> mixedInTheCall;
+
+void deviceMixesThreeBuffers() {
+    constexpr int bufferFrames = 1024;  // the library's device buffer
+    for (int i = 0; i < 3; ++i) {
+        std::vector<int16_t> buffer(2 * bufferFrames);
+        ASSERT_TRUE(platform::audioMixAsTheDevice(buffer.data(), bufferFrames));
+        mixedInTheCall.insert(mixedInTheCall.end(), buffer.begin(), buffer.end());
+    }
+}
+
 }  // namespace
 
 TEST(AudioLibrary, SilentDeviceInitialisesOnceAndReportsErrors) {
@@ -155,6 +168,67 @@ TEST(AudioLibrary, OggStreamLoopsSampleExactlyAndSeeksInBytes) {
     EXPECT_TRUE(BASS_StreamFree(stream));
     EXPECT_EQ(BASS_ChannelGetPosition(stream, BASS_POS_BYTE), static_cast<QWORD>(-1));
     BASS_Free();
+}
+
+// Music that is moved, started over, or played again after it ran out is heard from its new place
+// at once: the device's thread may mix the moment the call has moved it, and what it mixes then is
+// the music from there, not silence until the new place is decoded (up to a buffer, 46 ms, lost at
+// every move). Here the device mixes three buffers inside the call, after the move (the silent
+// device has no decoding thread: only the call itself decodes), and then the output goes on.
+TEST(AudioLibrary, AStreamMovedOrStartedOverIsHeardFromThereAtOnce) {
+    const int rate = 22050, n = 22050;
+    const std::string ogg = encodeOgg(makeTone(300, rate, n, 2), 2, rate);
+    platform::PcmData decoded;
+    ASSERT_TRUE(platform::VorbisSource::decodeAll(ogg.data(), ogg.size(), decoded));
+    struct Case {
+        const char* what;
+        DWORD flags;
+        int heardBefore;  // frames played before the call
+        BOOL (*call)(HSTREAM);
+        int from;  // the stream's frame heard first after it
+    };
+    const Case cases[] = {
+        {"moved while it plays", BASS_SAMPLE_LOOP, 5000,
+         [](HSTREAM s) { return BASS_ChannelSetPosition(s, QWORD{15000} * 4, BASS_POS_BYTE); }, 15000},
+        {"started over while it plays", BASS_SAMPLE_LOOP, 5000, [](HSTREAM s) { return BASS_ChannelPlay(s, true); }, 0},
+        {"started from its start as it is made", BASS_SAMPLE_LOOP, 0, [](HSTREAM s) { return BASS_ChannelPlay(s, true); }, 0},
+        {"played again after it ran out", 0, n + 3000, [](HSTREAM s) { return BASS_ChannelPlay(s, false); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(BASS_Init(0, rate, 0, nullptr, nullptr));
+        struct Freeing {
+            ~Freeing() {
+                platform::setAudioCallHook(nullptr);
+                EXPECT_TRUE(BASS_Free());
+            }
+        } freeing;
+        const HSTREAM stream = BASS_StreamCreateFile(true, ogg.data(), 0, ogg.size(), c.flags);
+        ASSERT_NE(stream, 0u);
+        if (c.heardBefore > 0) {
+            ASSERT_TRUE(BASS_ChannelPlay(stream, false));
+            pump(c.heardBefore);
+        }
+        if (c.flags == 0) {
+            ASSERT_EQ(BASS_ChannelIsActive(stream), BASS_ACTIVE_STOPPED);  // it ran out
+        }
+        mixedInTheCall.clear();
+        platform::setAudioCallHook(deviceMixesThreeBuffers);
+        const BOOL done = c.call(stream);
+        platform::setAudioCallHook(nullptr);
+        ASSERT_TRUE(done);
+        ASSERT_EQ(mixedInTheCall.size(), 3u * 1024 * 2);
+        std::vector<int16_t> heard = mixedInTheCall;
+        const std::vector<int16_t> after = pump(2048);
+        heard.insert(heard.end(), after.begin(), after.end());
+        for (size_t i = 0; i < heard.size() / 2; ++i) {
+            const float expected = decoded.sample(2 * ((c.from + i) % n)) * 32767.0f;
+            if (std::fabs(heard[2 * i] - expected) <= 1) continue;
+            ADD_FAILURE() << "frame " << i << " after the call: " << heard[2 * i] << ", the stream's frame "
+                          << c.from + i << " is " << expected;
+            break;
+        }
+    }
 }
 
 TEST(AudioLibrary, StopAndPauseHaltTheOutput) {
