@@ -13,6 +13,7 @@
 #include "platform/GlTexture.h"
 #include "platform/GlVertexBuffer.h"
 #include "platform/GlxBackBuffer.h"
+#include "platform/LeakCheckLibraries.h"
 
 static_assert(GlChangedAreas::TILE % GlHiddenDraws::TILE == 0, "changed areas are made of whole hidden-draw tiles");
 
@@ -114,6 +115,8 @@ HRESULT GlDevice::init(const D3DPRESENT_PARAMETERS& params) {
         context = SDL_GL_CreateContext(window);
     }
     if (!context) return D3DERR_NOTAVAILABLE;
+    // The GL driver is loaded by now: kept for the leak check's sake, where there is one.
+    platform::keepLibrariesLoadedForTheLeakCheck();
     makeCurrent();
     if (epoxy_gl_version() < 33) return D3DERR_NOTAVAILABLE;
     if (!programs.init()) return D3DERR_NOTAVAILABLE;
