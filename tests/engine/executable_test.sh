@@ -12,6 +12,8 @@
 #   read-only     a read-only user folder (for root a read-only bind mount in a mount namespace of
 #                 its own; exit 77, skipped, where the system forbids one) leaves the program
 #                 running and the old files intact, and says so
+# In a build with the leak check every clean exit is checked for leaks too: one left at the exit
+# makes its status non-zero, and the test fails with LeakSanitizer's report.
 # Every scenario runs beside a decoy process of the program's name: the one-copy rule is the user's
 # lock, not a process name, so no other process on the machine can stop these tests.
 set -u

@@ -3,8 +3,10 @@
 # user-data folder: it goes through the logos, the name prompt, the main menu and the map on its
 # own, starts level 0, wins it and starts level 1, saving a screenshot ten seconds into the level
 # on the way. SIGTERM then ends it with status 0, and the profiles file holds the player at level 1
-# with a positive score. The program runs in a PID namespace of its own where the system allows
-# it, so that a copy running elsewhere on the machine does not keep it from starting.
+# with a positive score. In a build with the leak check the exit status is the check's too: a leak
+# left at the exit fails the test with LeakSanitizer's report. The program runs in a PID namespace
+# of its own where the system allows it, so that a copy running elsewhere on the machine does not
+# keep it from starting.
 # Every wait is on a log line, with generous limits for a loaded machine; a focus loss (which
 # pauses the game) fails the test at once with its reason.
 set -u
@@ -74,6 +76,7 @@ kill -TERM "$pid"
 wait "$outer"; status=$?
 outer=
 pid=
+grep -q "ERROR: LeakSanitizer" "$work/stderr" && fail "leaks left at the exit (status $status)"
 [ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
 grep -q "Qel::~Qel(): Done. Clean exit." "$log" || fail "no clean exit"
 grep -q "GameController::onLevelResult(): Level 0 result 2." "$log" || fail "level 0 was not won"

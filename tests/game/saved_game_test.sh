@@ -5,7 +5,7 @@
 # ("...success."), the map's button continues the level, and SIGTERM ends it with status 0 again.
 # With VESK_E2E_SHOTS set to a folder, the program's own screenshots (F9) of the map and the level
 # are kept there. Every wait is for a log line or a file, never a fixed time. Exit 77 (skipped)
-# without xdotool.
+# without xdotool. In a build with the leak check a leak left at an exit makes its status non-zero.
 #
 # Usage: tests/game/saved_game_test.sh PROGRAM
 set -u
