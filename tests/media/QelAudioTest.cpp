@@ -290,16 +290,22 @@ TEST(QelAudio, PlaysASoundThroughTheDiskDriver) {
     {
         QelAudio audio(&e.config);
         e.engine->pQelAudio = &audio;
+        // The engine lets go of the service before the service is gone, however the block ends.
+        struct Unplug {
+            Qel* engine;
+            ~Unplug() { engine->pQelAudio = nullptr; }
+        } unplug{e.engine};
         ASSERT_FALSE(audio.bNoAudio);
         addTone(u"sfx/beep.ogg", 22050, 11025, 1, 500);
         Sound beep(0, 1, u"sfx/beep.ogg");
         beep.playSemitones(12);  // an octave up: about 1000 Hz at 44100 Hz output
-        std::vector<HCHANNEL> channels(1);
-        ASSERT_EQ(BASS_SampleGetChannels(beep.pSample, channels.data()), 1u);
+        // The device plays in real time: on a busy machine the quarter second may be over before
+        // this line runs. Waited for until its channel is gone, however soon that is; what was
+        // heard is checked in the device's output below.
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (BASS_ChannelIsActive(channels[0]) == BASS_ACTIVE_PLAYING && std::chrono::steady_clock::now() < deadline)
+        while (BASS_SampleGetChannels(beep.pSample, nullptr) > 0 && std::chrono::steady_clock::now() < deadline)
             SDL_Delay(5);
-        e.engine->pQelAudio = nullptr;
+        EXPECT_EQ(BASS_SampleGetChannels(beep.pSample, nullptr), 0u);
     }
     std::string raw = readFileBytes(path);
     const auto* frames = reinterpret_cast<const int16_t*>(raw.data());
