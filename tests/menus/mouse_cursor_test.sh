@@ -95,27 +95,6 @@ move() {
     fail "$3: the cursor stands at $X,$Y, not at $px,$py where the mouse went"
   fi
 }
-# screenshot FILE: the program's F9 picture of a frame drawn after all input sent so far, kept as
-# FILE (as frame_sync, which throws the pictures away).
-screenshot() {
-  local before new
-  before=$(ls "$user"/*.bmp 2>/dev/null | wc -l)
-  for _ in $(seq 1 10); do
-    xdotool keydown F9
-    for _ in $(seq 1 60); do
-      new=$(ls "$user"/*.bmp 2>/dev/null | head -n 1)
-      if [ "$(ls "$user"/*.bmp 2>/dev/null | wc -l)" -gt "$before" ] && [ -n "$new" ]; then
-        xdotool keyup F9
-        mv "$new" "$1"  # written whole: the program renames it into place
-        return 0
-      fi
-      sleep 0.05
-    done
-    xdotool keyup F9
-    sleep 0.5
-  done
-  return 1
-}
 # pointer_pixels WITH WITHOUT SX SY: how many pixels of the picture WITH differ clearly from those
 # of WITHOUT (an F9 picture in which no pointer is near) just right of and below the screen point
 # SX,SY, where the tip of the game's pointer stands: its arrow's pixels.
@@ -212,11 +191,11 @@ find_window
 # it rests, before any motion. A picture with the pointer moved away is the one without it there.
 eval "$(xdotool getmouselocation --shell)"
 rest_x=$X rest_y=$Y
-screenshot "$work/resting.bmp" || fail "no picture of the language screen after the restart"
+frame_sync "$work/resting.bmp" || fail "no picture of the language screen after the restart"
 eval "$(xdotool getmouselocation --shell)"
 [ "$X" -eq "$rest_x" ] && [ "$Y" -eq "$rest_y" ] || fail "the cursor moved from $rest_x,$rest_y to $X,$Y after the restart"
 move 250 -150 "language screen after the restart, away from the resting place"
-screenshot "$work/moved.bmp" || fail "no picture after the mouse moved"
+frame_sync "$work/moved.bmp" || fail "no picture after the mouse moved"
 at 250 -150
 [ "$(pointer_pixels "$work/moved.bmp" "$work/resting.bmp" "$px" "$py")" -ge 20 ] ||
   fail "no pointer is seen where the mouse went: the pictures cannot show it"
