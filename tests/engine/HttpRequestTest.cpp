@@ -27,11 +27,13 @@ std::string replyOf(const HttpRequest& request) {
     return std::string(reinterpret_cast<const char*>(r.data()), static_cast<size_t>(r.length()));
 }
 
-// Waits for the worker (a real thread) to finish; the request's own limits end every exchange.
+// Waits for the worker (a real thread) to finish, leaving it the processor meanwhile. The request's
+// own limits end every exchange (none here is longer than a minute); the bound beyond them only
+// keeps a broken request from holding the test.
 int waitForResult(const HttpRequest& request) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (request.getState() == HttpRequest::STATE_RUNNING && std::chrono::steady_clock::now() < end) {
-        std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return request.getState();
 }
@@ -322,34 +324,37 @@ TEST_F(HttpRequestTest, StalledServerTimesOut) {
 
 // The stall limit is time without a byte moving: a server that trickles its status line and
 // headers a byte at a time, each well within the limit, is read to the end however long the
-// whole takes.
+// whole takes. A byte comes every 10 ms, a hundredth of the limit, so that a busy machine that
+// holds the server's thread back a while makes no stall of it; the head alone (with a long
+// header line) takes at least two and a half times the limit.
 TEST_F(HttpRequestTest, TrickledStatusLineAndHeadersAreNoStall) {
     LoopbackHttpServer::Reply trickle;
     trickle.body = "ok";
-    trickle.dripEveryMs = 30;
+    trickle.headers = {"X-Padding: " + std::string(180, 'p')};
+    trickle.dripEveryMs = 10;
     trickle.bDripHead = true;
     server.setReply("/trickle", trickle);
     auto request = make("/trickle");
-    request->setTimeouts(5000, 400);  // the head alone takes four times as long
+    request->setTimeouts(5000, 1000);
     request->start();
     ASSERT_EQ(waitForResult(*request), HttpRequest::STATE_DONE) << wideToUtf8(request->getErrorText());
     EXPECT_EQ(replyOf(*request), "ok");
 }
 
 // A server that keeps a byte coming every so often never stalls; the deadline ends the exchange
-// as a failed read (with the success status it had sent), however long the stall limit.
+// as a failed read (with the success status it had sent), however long the stall limit. Nothing
+// else can end it so: the whole drip (50 s) would arrive as a done request, and the stall limit
+// lies beyond it.
 TEST_F(HttpRequestTest, DrippingServerFailsAtTheDeadline) {
     LoopbackHttpServer::Reply drip;
     drip.body = std::string(1000, 'x');
     drip.dripEveryMs = 50;
     server.setReply("/drip", drip);
     auto request = make("/drip");
-    request->setTimeouts(5000, 5000);
+    request->setTimeouts(5000, 100000);
     request->setDeadline(600);
-    const auto start = std::chrono::steady_clock::now();
     request->start();
-    EXPECT_EQ(waitForResult(*request), HttpRequest::STATE_FAILED);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "ended by the deadline, not the drip's end";
+    EXPECT_EQ(waitForResult(*request), HttpRequest::STATE_FAILED) << "ended by the deadline, not the drip's end";
     EXPECT_EQ(request->getErrorText(), u"Failed with HTTP status code 200");
     EXPECT_EQ(request->getReply().length(), 0);
 }
@@ -381,13 +386,15 @@ TEST_F(HttpRequestTest, RequestDeletedWhileRunningStopsItsWorker) {
     hang.bHang = true;
     server.setReply("/hang", hang);
     auto request = make("/hang");
-    request->setTimeouts(5000, 60000);
+    request->setTimeouts(5000, 600000);
+    request->setDeadline(600000);
     request->addStandardFields();
     request->start();
-    ASSERT_TRUE(server.waitForRequests(1, 10000));
+    ASSERT_TRUE(server.waitForRequests(1, 60000));
     request.reset();
-    // The worker gives up its connection at once instead of waiting out its limits.
-    EXPECT_TRUE(server.waitForClosedHeldConnections(1, 10000));
+    // The worker gives up its connection at once instead of waiting out its limits (ten minutes,
+    // far beyond this bound).
+    EXPECT_TRUE(server.waitForClosedHeldConnections(1, 60000));
 }
 
 TEST_F(HttpRequestTest, ConcurrentRequestsKeepTheirOwnResults) {

@@ -98,7 +98,7 @@ bool LoopbackHttpServer::waitForRequests(size_t n, int timeoutMs) {
             std::lock_guard lock(mutex);
             if (received.size() >= n) return true;
         }
-        std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
 }
@@ -110,7 +110,7 @@ bool LoopbackHttpServer::waitForClosedHeldConnections(size_t n, int timeoutMs) {
             std::lock_guard lock(mutex);
             if (closedHeldConnections >= n) return true;
         }
-        std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
 }
