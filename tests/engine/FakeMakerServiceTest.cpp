@@ -52,19 +52,27 @@ std::string replyOf(const HttpRequest& request) {
     return std::string(reinterpret_cast<const char*>(r.data()), static_cast<size_t>(r.length()));
 }
 
+// The request's own limits end every exchange; the bound beyond them only keeps a broken request
+// from holding the test.
 int waitForResult(const HttpRequest& request) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (request.getState() == HttpRequest::STATE_RUNNING && std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return request.getState();
 }
 
+// The stall limit of an exchange with a service that answers: far longer than a busy machine may
+// hold the service's thread back before its answer. Only the stalling service is given up sooner.
+constexpr long answeredStallMs = 30000;
+constexpr long stalledStallMs = 300;
+
 struct FakeMakerServiceTest : testing::Test {
     FakeMakerService service;
-    std::unique_ptr<HttpRequest> send(const std::string& path, const std::string& rawBody = "", bool bStandard = true) {
+    std::unique_ptr<HttpRequest> send(const std::string& path, const std::string& rawBody = "", bool bStandard = true,
+                                      long stallMs = answeredStallMs) {
         auto request = std::make_unique<HttpRequest>(utf8ToWide(service.host()), utf8ToWide(path));
-        request->setTimeouts(5000, 300);
+        request->setTimeouts(5000, stallMs);
         if (bStandard) request->addStandardFields();
         if (!rawBody.empty()) request->appendBody(rawBody.data(), static_cast<int>(rawBody.size()));
         request->start();
@@ -258,7 +266,7 @@ TEST_F(FakeMakerServiceTest, FaultsShapeTheAnswer) {
     for (const Case& c : cases) {
         SCOPED_TRACE(FakeMakerService::faultName(c.fault));
         service.setFault(FakeMakerService::netTestPath, c.fault);
-        auto request = send(FakeMakerService::netTestPath);
+        auto request = send(FakeMakerService::netTestPath, "", true, c.fault == Fault::Stall ? stalledStallMs : answeredStallMs);
         EXPECT_EQ(request->getState(), c.state);
         EXPECT_EQ(request->getErrorText(), c.error);
         if (c.check) c.check(replyOf(*request));

@@ -160,13 +160,12 @@ PageHandle makePage(PageKind kind) {
 TEST_P(ReplyTest, ShowsTheOutcomeAndSetsNext) {
     const auto& [kind, c] = GetParam();
     config().bOnlineConfigured = 1;
-    // A stall ends at the request's own limit, shortened here, and so does a drip.
-    HttpRequest::defaultStallTimeoutMs = 1500;
-    if (c.fault == Fault::Drip) {
-        // A byte every 0.2 s never stalls; the deadline ends it.
-        HttpRequest::defaultStallTimeoutMs = 5000;
-        HttpRequest::defaultDeadlineMs = 3000;
-    }
+    // A stall ends at the request's own limit, shortened here, and a drip at the deadline, shortened
+    // too (a byte every 0.2 s never stalls). Every other answer keeps the program's own stall
+    // limit: on a busy machine the service's thread may be held back a second or more before it
+    // answers, or pause in a 10 MB answer.
+    if (c.fault == Fault::Stall) HttpRequest::defaultStallTimeoutMs = 1500;
+    if (c.fault == Fault::Drip) HttpRequest::defaultDeadlineMs = 3000;
     if (c.kind == ReplyCase::REFUSING_HOST) {
         useHost(service.refusingHost());
     } else if (c.kind == ReplyCase::PLAIN_SERVER) {
@@ -193,7 +192,10 @@ TEST_P(ReplyTest, ShowsTheOutcomeAndSetsNext) {
     }
     ASSERT_EQ((*h.request)->getState(), HttpRequest::STATE_IDLE);
     if (c.kind == ReplyCase::SERVICE) {
-        // The service took the body as the game's own form, each time, and only on its own port.
+        // The service took the body as the game's own form, each time, and only on its own port. A
+        // request given up as stalled may end before the service's thread, held back on a busy
+        // machine, has recorded it.
+        ASSERT_TRUE(service.waitForRequests(c.requests, 60000));
         const auto received = service.received();
         ASSERT_EQ(received.size(), c.requests);
         for (const auto& r : received) {

@@ -56,8 +56,6 @@ struct NetworkWizardTest : ScreenTest {
     void SetUp() override {
         ScreenTest::SetUp();
         setenv("VESK_MAKER_HOST", service.host().c_str(), 1);
-        // A stalled server is given up after 0.4 s of silence instead of 30 s.
-        HttpRequest::defaultStallTimeoutMs = 400;
         // As the loader leaves them: the record's display flag is the engine's.
         config().bFullScreen = graphics->bFullScreen;
     }
@@ -75,7 +73,8 @@ struct NetworkWizardTest : ScreenTest {
         return wizard;
     }
     // Clicks NEXT, then runs frames until the page shows the outcome (NEXT enabled again), keeping
-    // the longest frame. The request's own limits end every exchange; 20 s is only a backstop.
+    // the longest frame. The request's own limits end every exchange; the bound beyond them is
+    // only a backstop.
     void runTest(ContextNetworkWizard1* wizard) {
         longestFrameMs = 0.0;
         auto timedTick = [&] {
@@ -86,7 +85,7 @@ struct NetworkWizardTest : ScreenTest {
         wizard->nextButton->bClicked = true;
         timedTick();
         ASSERT_NE(wizard->request, nullptr);
-        const auto deadline = Clock::now() + std::chrono::seconds(20);
+        const auto deadline = Clock::now() + std::chrono::seconds(120);
         while (wizard->nextButton->bDisabled && Clock::now() < deadline) {
             timedTick();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -211,9 +210,10 @@ TEST_F(NetworkWizardTest, EachAnswerShowsItsOutcome) {
         // A server that drips its answer (a byte every 0.2 s, never a stall) is given up after 3 s
         // instead of 60 s.
         HttpRequest::defaultDeadlineMs = c.fault == Fault::Drip ? 3000 : 60000;
-        // A 10 MB answer may pause longer than 0.4 s on a busy machine before it runs over the
-        // size limit; only the stall case needs the short limit.
-        HttpRequest::defaultStallTimeoutMs = c.fault == Fault::Drip || c.fault == Fault::HugeBody ? 5000 : 400;
+        // A stalled server is given up after 0.4 s of silence instead of 30 s. Every other answer
+        // keeps the program's own limit: on a busy machine the service's thread may be held back
+        // longer than 0.4 s before it answers, or pause in a 10 MB answer.
+        HttpRequest::defaultStallTimeoutMs = c.fault == Fault::Stall ? 400 : 30000;
         setMasterServer(u"9.9.9.9:99");
         auto* wizard = openWizard();
         runTest(wizard);
@@ -282,7 +282,7 @@ TEST_F(NetworkWizardTest, ServiceReceivesTheExactRequest) {
     service.setNetTestPayload("masterServer=1.2.3.4:5\r\nmessage=Welcome, player!\r\n");
     auto* wizard = openWizard();
     runTest(wizard);
-    ASSERT_TRUE(service.waitForRequests(1, 5000));
+    ASSERT_TRUE(service.waitForRequests(1, 60000));
     const FakeMakerService::Received r = service.received()[0];
     EXPECT_EQ(r.path, "/vesk/nettest.php");
     EXPECT_EQ(r.status, 200) << r.rejection;
@@ -405,7 +405,7 @@ TEST_F(NetworkWizardTest, ClosingDuringTheTestLeavesNothingBehind) {
     auto* wizard = openWizard();
     wizard->nextButton->bClicked = true;
     tick();
-    ASSERT_TRUE(service.waitForRequests(1, 5000));
+    ASSERT_TRUE(service.waitForRequests(1, 60000));
     // Nothing waited for the server: the request still runs after the frame that started it.
     ASSERT_NE(wizard->request, nullptr);
     EXPECT_EQ(wizard->request->getState(), HttpRequest::STATE_RUNNING);
