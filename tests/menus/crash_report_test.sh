@@ -49,6 +49,9 @@ fail() {
   exit 1
 }
 step() { echo "== $*"; }
+# press, frame_sync and type_text (one character a frame: the program keeps the last character
+# typed before each of its frames).
+source "$(dirname "$0")/../support/program_keys.sh"
 
 # The program runs in a PID namespace of its own where the system allows it, so that a copy
 # running elsewhere on the machine does not keep it from starting. A shell is the namespace's
@@ -275,8 +278,8 @@ grep -qF "Global::saveUserData(): Saving." "$log" || fail "no main menu"
 # A first start asks for the player's name over the main menu; the menu saves again when it is
 # back in front.
 wait_for "ContextManager::tickContents(): ContextPlayerName in front." "$log" 30 || fail "no name was asked for"
-xdotool type --delay 100 Ann; sleep 0.2
-xdotool keydown Return; sleep 0.15; xdotool keyup Return
+type_text Ann || fail "the name could not be typed"
+press Return
 for _ in $(seq 1 400); do [ "$(count "Global::saveUserData(): Saving.")" -ge 2 ] && break; sleep 0.05; done
 [ "$(count "Global::saveUserData(): Saving.")" -ge 2 ] || fail "the name was not taken"
 for _ in $(seq 1 100); do
