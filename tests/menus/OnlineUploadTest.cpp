@@ -491,7 +491,10 @@ TEST_F(OnlineUploadTest, LargeCrashReportIsPackedOverSeveralFramesAndSentWhole) 
 
 TEST_F(OnlineUploadTest, CrashReportClosedWhilePackingIsKept) {
     config().bOnlineConfigured = 1;
-    writeFileBytes(wideToUtf8(getCrashLogPath()), std::string(ContextErrorReport::PACK_BYTES_PER_FRAME * 2, 'x'));
+    // A log of eight frames' packing: the taps on NEXT and CANCEL give it four frames, and the page
+    // is closed while it still packs. (A log packed in those frames would start its request before
+    // the page closed, and the service would get it or not as the worker's thread was quick.)
+    writeFileBytes(wideToUtf8(getCrashLogPath()), std::string(ContextErrorReport::PACK_BYTES_PER_FRAME * 8, 'x'));
     auto* page = new ContextErrorReport();
     push(page);
     tapNext();
