@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "engine/Logger.h"
 #include "engine/MemoryIniFile.h"
@@ -27,24 +29,21 @@ bool numberText(WStringView value, std::string& text) {
     return true;
 }
 
-bool parseWholeInt(WStringView value, int& out) {
+// The value as a whole number of 32 bits, or as a finite real number.
+template <typename T>
+bool parseNumber(WStringView value, T& out) {
     std::string text;
     if (!numberText(value, text)) return false;
     const char* end = text.data() + text.size();
-    int32_t v = 0;
-    const auto r = std::from_chars(text.data(), end, v, 10);
+    T v{};
+    std::from_chars_result r;
+    if constexpr (std::is_integral_v<T>)
+        r = std::from_chars(text.data(), end, v, 10);
+    else
+        r = std::from_chars(text.data(), end, v, std::chars_format::general);
     if (r.ec != std::errc() || r.ptr != end) return false;
-    out = v;
-    return true;
-}
-
-bool parseWholeDouble(WStringView value, double& out) {
-    std::string text;
-    if (!numberText(value, text)) return false;
-    const char* end = text.data() + text.size();
-    double v = 0;
-    const auto r = std::from_chars(text.data(), end, v, std::chars_format::general);
-    if (r.ec != std::errc() || r.ptr != end || !std::isfinite(v)) return false;
+    if constexpr (std::is_floating_point_v<T>)
+        if (!std::isfinite(v)) return false;
     out = v;
     return true;
 }
@@ -83,8 +82,8 @@ int SettingsReader::requireInt(WStringView key, int defaultValue, int lo, int hi
 
 int SettingsReader::takeInt(const char16_t* function, WStringView key, int defaultValue, std::initializer_list<Range> allowed) {
     const WString value = file->getString(section, key);  // a copy: the value may be replaced below
-    int v = 0;
-    if (parseWholeInt(value, v))
+    int32_t v = 0;
+    if (parseNumber(value, v))
         for (const Range& r : allowed)
             if (v >= r.lo && v <= r.hi) return v;
     file->setInt(defaultValue, section, key);
@@ -97,7 +96,7 @@ double SettingsReader::readDouble(WStringView key, double defaultValue, double l
     if (!file->hasKey(section, key)) file->setDouble(defaultValue, section, key);
     const WString value = file->getString(section, key);
     double v = 0;
-    if (parseWholeDouble(value, v) && v >= lo && v <= hi) return v;
+    if (parseNumber(value, v) && v >= lo && v <= hi) return v;
     file->setDouble(defaultValue, section, key);
     reportUnusable(u"SettingsReader::readDouble", key, value, format(u"a number from %g to %g", lo, hi),
                    file->getString(section, key));
