@@ -301,23 +301,12 @@ TEST_F(FontTest, ADamagedGlyphPageInAnArchiveIsNamedWithItsArchive) {
     std::ofstream ini("rows.tga.ini");
     for (int k = 0; k < 3; ++k) ini << "[Skin " << k << "]\nleft=" << k * 6 << "\ntop=0\nwidth=6\nheight=10\n";
     ini.close();
-    FileManager* normal = engine->pFileManager;
-    {
-        auto* maker = new FileManager(true);
-        maker->wadOutputFolder = u"";
-        maker->useWad(u"glyphs.wad");
-        engine->pFileManager = maker;
-        { Texture page(0, u"rows.tga"); }
-        // The archive takes the files as they are when it is written: the picture run-length coded.
+    buildTextureArchive("glyphs.wad", "rows.tga", [] {
+        // The picture in the archive run-length coded.
         std::string picture = readFileBytes("rows.tga");
         picture[2] = 10;
         writeFileBytes("rows.tga", picture);
-        delete maker;
-        engine->pFileManager = normal;
-    }
-    for (const char* loose : {"rows.tga", "rows.tga.ini", "rows.tga.preload"}) std::remove(loose);
-    normal->bUseWad = true;
-    normal->useWad(u"glyphs.wad");
+    });
     Texture page(0, u"rows.tga");
     ASSERT_EQ(page.skins.size(), 3u);
     FontQuad font;

@@ -4,10 +4,13 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+#include <functional>
 #include <string>
 
 #include "engine/FileManager.h"
 #include "media/MemoryImageFile.h"
+#include "media/Texture.h"
 #include "support/GraphicsFixture.h"
 
 class TextureFixture : public GraphicsFixture {
@@ -36,6 +39,26 @@ protected:
     }
     static void writeImage(const std::string& name, int w, int h, bool alpha = false) {
         writeImage(name, w, h, alpha, [](int x, int y) { return 0xFF000000u | uint32_t(x & 0xFF) << 16 | uint32_t(y & 0xFF) << 8; });
+    }
+
+    // Writes an archive as the data build does, with the picture's texture made while the archive
+    // is created (the archive records its skins), then removes the loose picture, its description
+    // and its record and mounts the archive. The archive takes the loose files as they are when it
+    // is written: 'beforeWriting' may change them first.
+    void buildTextureArchive(const std::string& archive, const std::string& picture,
+                             const std::function<void()>& beforeWriting = {}) {
+        FileManager* normal = engine->pFileManager;
+        auto* maker = new FileManager(true);
+        maker->wadOutputFolder = u"";
+        maker->useWad(utf8ToWide(archive));
+        engine->pFileManager = maker;
+        { Texture made(0, utf8ToWide(picture)); }
+        if (beforeWriting) beforeWriting();
+        delete maker;
+        engine->pFileManager = normal;
+        for (const char* suffix : {"", ".ini", ".preload"}) std::remove((picture + suffix).c_str());
+        normal->bUseWad = true;
+        normal->useWad(utf8ToWide(archive));
     }
 
     TestFolder work{"texture-work"};

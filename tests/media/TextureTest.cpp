@@ -98,21 +98,8 @@ TEST_F(TextureTest, ArchiveRecordGivesTheSameSkinsAsTheDescription) {
         Texture t(0, u"art.tga");
         fromDisk = shapes(t);
     }
-    // Build the archive the way the data build does: textures made while the archive is created.
+    buildTextureArchive("art.wad", "art.tga");
     FileManager* normal = engine->pFileManager;
-    auto* maker = new FileManager(true);
-    maker->wadOutputFolder = u"";
-    maker->useWad(u"art.wad");
-    engine->pFileManager = maker;
-    { Texture t(0, u"art.tga"); }
-    delete maker;
-    engine->pFileManager = normal;
-    std::remove("art.tga");
-    std::remove("art.tga.ini");
-    std::remove("art.tga.preload");
-
-    normal->bUseWad = true;
-    normal->useWad(u"art.wad");
     ASSERT_TRUE(normal->existsWad(u"art.tga.preload"));
     EXPECT_TRUE(normal->existsWad(u"art.tga"));  // recorded by the header read
     EXPECT_FALSE(normal->existsWad(u"art.tga.ini"));  // read from disk only
