@@ -17,6 +17,7 @@
 
 #include "engine/Utilities.h"
 #include "game/GameGlobal.h"
+#include "legibility/FrontEndLegibilityFixture.h"
 #include "media/FontQuad.h"
 #include "menus/ArchiveScreenFixture.h"
 #include "menus/ContextCredits.h"
@@ -30,37 +31,16 @@
 #include "ui/FontAccess.h"
 #include "ui/TextLabel.h"
 
-#ifndef VESK_LEGIBILITY_DIR
-#define VESK_LEGIBILITY_DIR "legibility"
-#endif
-#ifndef VESK_FIGURES_FILE
-#define VESK_FIGURES_FILE "datagen/figures.txt"
-#endif
-
 namespace {
 
-class CreditsLegibilityTest : public ArchiveScreenFixture<GameGlobal>,
-                              public testing::WithParamInterface<std::tuple<int, int>> {
+class CreditsLegibilityTest : public FrontEndLegibilityFixture {
 protected:
-    int languageToLoad() const override { return std::get<0>(GetParam()); }
-    void SetUp() override {
-        ArchiveScreenFixture::SetUp();
-        if (!application) return;
-        std::string error;
-        painted = loadPaintedFigures(VESK_FIGURES_FILE, error);
-        ASSERT_TRUE(error.empty()) << error;
-        language = wideToUtf8(AppText::text(u"LANGUAGEISOCODE"));
-        mkdir(VESK_LEGIBILITY_DIR, 0755);
-    }
     // The font a traced line was drawn in, among the front end's four.
     static FontQuad* fontNamed(const WString& name) {
         for (FontQuad* font : {AppLink::fontTiny(), AppLink::fontSmall(), AppLink::fontMedium(), AppLink::fontLarge()})
             if (font && font->fontName == name) return font;
         return nullptr;
     }
-
-    std::string language;
-    PaintedFigures painted;
 };
 
 TEST_P(CreditsLegibilityTest, EveryCreditLineReadsAtTheSizeOfTheOthers) {

@@ -63,13 +63,7 @@
 #include "support/ContactSheet.h"
 #include "support/GeneratedData.h"
 #include "support/LegibilityCheck.h"
-
-#ifndef VESK_LEGIBILITY_DIR
-#define VESK_LEGIBILITY_DIR "legibility"
-#endif
-#ifndef VESK_FIGURES_FILE
-#define VESK_FIGURES_FILE "datagen/figures.txt"
-#endif
+#include "legibility/FrontEndLegibilityFixture.h"
 
 namespace {
 
@@ -87,21 +81,8 @@ struct Visit {
     double step = 1.0 / 60.0;
 };
 
-class FrontEndLegibilityTest : public ArchiveScreenFixture<GameGlobal>,
-                                public testing::WithParamInterface<std::tuple<int, int>> {
+class FrontEndLegibilityTest : public FrontEndLegibilityFixture {
 protected:
-    int languageToLoad() const override { return std::get<0>(GetParam()); }
-    void SetUp() override {
-        ArchiveScreenFixture::SetUp();
-        if (!application) return;
-        std::string error;
-        painted = loadPaintedFigures(VESK_FIGURES_FILE, error);
-        ASSERT_TRUE(error.empty()) << error;
-        ASSERT_FALSE(painted.empty()) << "no figures in " << VESK_FIGURES_FILE;
-        language = wideToUtf8(AppText::text(u"LANGUAGEISOCODE"));
-        if (language.empty()) language = "lang" + std::to_string(std::get<0>(GetParam()));
-        mkdir(VESK_LEGIBILITY_DIR, 0755);
-    }
     // The picture width (the back buffer is the layout's shape: 0.6 times as high), with the game's
     // default filtering and detail.
     void present(int pictureWidth) {
@@ -303,10 +284,7 @@ protected:
         return faults;
     }
 
-    std::string language;
     LegibilityRules rules;
-    // The figures painted into the menus' pictures (the bear, the station, the tree, the train).
-    PaintedFigures painted;
 };
 
 TEST_P(FrontEndLegibilityTest, EveryFrontEndScreenReadsClearly) {
