@@ -312,7 +312,9 @@ TEST_F(QelGraphicsGlTest, GraphLabelsLieInsideTheViewEachEndingAtItsPoint) {
                     if (&o == &t) continue;
                     EXPECT_TRUE(o.box.bottom <= b.top + 0.5f || o.box.top >= b.bottom - 0.5f) << wideToUtf8(o.text);
                     const float oy = pixelY(seen.bottom + float(pointOf(o.text)));
-                    if (oy < y - 0.5f) EXPECT_LT(o.box.top, b.top) << wideToUtf8(o.text);
+                    if (oy < y - 0.5f) {
+                        EXPECT_LT(o.box.top, b.top) << wideToUtf8(o.text);
+                    }
                 }
                 // Its letters show.
                 int ink = 0;
