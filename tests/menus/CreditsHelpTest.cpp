@@ -274,7 +274,8 @@ TEST_F(ScreenTest, CreditsScreenEndsAfterSixtySixSecondsOrOnTheSkipKey) {
 }
 
 // Lines that go on in a second row make the list longer than the screen's 66 seconds of scrolling:
-// the screen stays until its last row has risen past the top and is gone, and not longer.
+// the screen stays until its last row has risen past the top and is gone, and not longer. Ended at
+// 66 seconds, it would cut off the last credit lines before they were read.
 TEST_F(ScreenTest, CreditsScreenStaysUntilItsLastRowHasPassed) {
     auto* credits = new ContextCredits();
     // The stand-in font's 10 units a character wrap the longer lines.

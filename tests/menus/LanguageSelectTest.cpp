@@ -360,7 +360,8 @@ TEST_F(LanguageRestartTest, OnePressOnAFlagAfterARestartChoosesItAndTheCursorSta
 // the German flag of the language screen to come, while the engine is rebuilt: no message of the
 // mouse arrives. The pointer is drawn where the mouse rests from the screen's first frame on (the
 // engine used to start in touch mode, its pointer hidden until the mouse moved), the system cursor
-// stays where it is, and a click there chooses the flag under it.
+// stays where it is, and a click there chooses the flag under it. The pointer is not parked in the
+// screen's corner then: it would be drawn there while a click landed under the resting mouse.
 TEST_F(LanguageRestartTest, ThePointerIsDrawnWhereTheMouseRestsAfterARestartAndAClickThereActs) {
     ContextMenu::menuNavigationMode = ContextMenu::NAV_POINTER;
     idleTick();
