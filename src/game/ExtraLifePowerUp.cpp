@@ -47,9 +47,7 @@ bool ExtraLifePowerUp::activate() {
     ProfileData* profile = GameController::currentProfile();
     // The hundredth heart is announced as a life only when a life was added: at the most lives a
     // player holds it only starts the hearts again.
-    const int livesBefore = profile ? profile->lives() : 0;
-    if (profile) profile->addHeart();
-    const bool newLife = profile && profile->lives() > livesBefore;
+    const bool newLife = profile && profile->addHeartAddsLife();
     if (newLife) {
         setCaption(EXTRALIFE);
         GameController::playSoundRandomPitch(u"extraLife");

@@ -204,9 +204,7 @@ void Train::couple(TrainLayout* ahead, TrainLayout* behind) {
         if (game && game->pEffectsLayer) game->pEffectsLayer->addChild(new HeartEffect(meeting.x, meeting.y, meeting.z));
         // The hundredth heart is announced only when it did add a life (none beyond the most
         // lives a player holds).
-        const int livesBefore = profile ? profile->lives() : 0;
-        if (profile) profile->addHeart();
-        if (profile && profile->lives() > livesBefore && game) {
+        if (profile && profile->addHeartAddsLife() && game) {
             const char16_t* text = qel && qel->pLanguage ? qel->pLanguage->getText(EXTRALIFE) : u"extra life!";
             game->showFloatingScore(meeting, 10000, text);
             GameController::noteAward(GameController::AWARD_EXTRA_LIFE, 10000, 1);

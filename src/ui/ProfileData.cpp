@@ -45,6 +45,12 @@ int ProfileData::addHeart() {
     return r;
 }
 
+bool ProfileData::addHeartAddsLife() {
+    const int livesBefore = lives();
+    addHeart();
+    return lives() > livesBefore;
+}
+
 void ProfileData::advanceLevel() {
     ++level();
     highestLevel() = std::max(highestLevel(), level());

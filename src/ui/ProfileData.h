@@ -38,6 +38,8 @@ public:
     // One more heart; returns 100 - hearts, and at 0 awards a life (up to MAX_LIVES) and starts
     // again.
     int addHeart();
+    // One more heart, as addHeart; true when it added a life (not at the most lives a player holds).
+    bool addHeartAddsLife();
     void advanceLevel();
 
     WString getName() const;
